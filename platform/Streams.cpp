@@ -1,0 +1,192 @@
+#include "platform/Streams.h"
+
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace korvane {
+
+void TStream::ReadBuffer(void* buffer, std::size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  while (count > 0) {
+    std::size_t n = Read(out, count);
+    if (n == 0) throw EReadError("Stream read error");
+    out += n;
+    count -= n;
+  }
+}
+
+void TStream::WriteBuffer(const void* buffer, std::size_t count) {
+  const auto* in = static_cast<const char*>(buffer);
+  while (count > 0) {
+    std::size_t n = Write(in, count);
+    if (n == 0) throw EWriteError("Stream write error");
+    in += n;
+    count -= n;
+  }
+}
+
+std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
+  if (count <= 0) count = std::max<std::int64_t>(0, source.Size() - source.Position());
+  char chunk[65536];
+  std::int64_t done = 0;
+  while (done < count) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - done, sizeof chunk));
+    source.ReadBuffer(chunk, want);
+    WriteBuffer(chunk, want);
+    done += static_cast<std::int64_t>(want);
+  }
+  return done;
+}
+
+namespace {
+
+std::size_t ReadFrom(const std::string& data, std::int64_t& position, void* buffer, std::size_t count) {
+  if (position < 0 || position >= static_cast<std::int64_t>(data.size())) return 0;
+  std::size_t n = std::min(count, data.size() - static_cast<std::size_t>(position));
+  std::memcpy(buffer, data.data() + position, n);
+  position += static_cast<std::int64_t>(n);
+  return n;
+}
+
+std::size_t WriteTo(std::string& data, std::int64_t& position, const void* buffer, std::size_t count) {
+  if (count == 0) return 0;
+  auto at = static_cast<std::size_t>(position);
+  if (at + count > data.size()) {
+    if (at + count > data.capacity()) data.reserve(std::max(at + count, data.capacity() * 2));
+    data.resize(at + count);
+  }
+  std::memcpy(data.data() + at, buffer, count);
+  position += static_cast<std::int64_t>(count);
+  return count;
+}
+
+}  // namespace
+
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) { return ReadFrom(data_, position_, buffer, count); }
+
+std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
+  return WriteTo(data_, position_, buffer, count);
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t position) {
+  position_ = std::max<std::int64_t>(0, position);
+  return position_;
+}
+
+void TMemoryStream::SetSize(std::int64_t size) {
+  data_.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, size)));
+  position_ = std::min(position_, Size());
+}
+
+void TMemoryStream::Clear() {
+  data_.clear();
+  position_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+  TFileStream file(fileName, TFileStream::Mode::OpenRead);
+  std::int64_t size = file.Size();
+  std::string data;
+  data.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < data.size()) {
+    std::size_t n = file.Read(data.data() + done, data.size() - done);
+    if (n == 0) break;
+    done += n;
+  }
+  data.resize(done);
+  data_ = std::move(data);
+  position_ = 0;
+}
+
+std::size_t TStringStream::Read(void* buffer, std::size_t count) { return ReadFrom(data_, position_, buffer, count); }
+
+std::size_t TStringStream::Write(const void* buffer, std::size_t count) {
+  return WriteTo(data_, position_, buffer, count);
+}
+
+std::int64_t TStringStream::Seek(std::int64_t position) {
+  position_ = std::max<std::int64_t>(0, position);
+  return position_;
+}
+
+std::string TStringStream::TakeDataString() {
+  position_ = 0;
+  return std::exchange(data_, std::string());
+}
+
+TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fileName) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::OpenRead: flags |= O_RDONLY; break;
+    case Mode::OpenWrite: flags |= O_WRONLY; break;
+    case Mode::OpenReadWrite: flags |= O_RDWR; break;
+    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  do {
+    fd_ = ::open(fileName.c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  struct stat info {};
+  if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode))) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (fd_ < 0) {
+    if (mode == Mode::Create) throw FileCreateError(fileName);
+    throw FileOpenError(fileName);
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+  for (;;) {
+    ssize_t n = ::pread(fd_, buffer, count, position_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EReadError(std::string("Read error on file ") + fileName_ + ": " + std::strerror(errno));
+    position_ += n;
+    return static_cast<std::size_t>(n);
+  }
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+  for (;;) {
+    ssize_t n = ::pwrite(fd_, buffer, count, position_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return 0;  // the caller sees a short write
+    position_ += n;
+    return static_cast<std::size_t>(n);
+  }
+}
+
+std::int64_t TFileStream::Seek(std::int64_t position) {
+  position_ = std::max<std::int64_t>(0, position);
+  return position_;
+}
+
+std::int64_t TFileStream::Size() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return 0;
+  return info.st_size;
+}
+
+void TFileStream::Truncate() {
+  if (::ftruncate(fd_, position_) != 0)
+    throw EWriteError(std::string("Cannot set the size of file ") + fileName_ + ": " + std::strerror(errno));
+}
+
+void TFileStream::Sync() {
+  if (::fsync(fd_) != 0)
+    throw EWriteError(std::string("Cannot flush file ") + fileName_ + " to disk: " + std::strerror(errno));
+}
+
+}  // namespace korvane

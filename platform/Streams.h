@@ -1,0 +1,111 @@
+#pragma once
+// Byte streams: a position in a sequence of bytes that can be read, written and sought.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class TStream {
+public:
+  virtual ~TStream() = default;
+
+  // Reads up to count bytes; returns how many were read, 0 at the end.
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  // Writes count bytes; returns how many the stream took (fewer on a full medium).
+  virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
+  // Moves to an absolute position; returns the new position.
+  virtual std::int64_t Seek(std::int64_t position) = 0;
+  virtual std::int64_t Position() const = 0;
+  virtual std::int64_t Size() const = 0;
+
+  // The whole content when the stream keeps it in memory, else an empty view with a null data
+  // pointer. Readers scan such content in place instead of copying it; the view is valid until
+  // the stream is next written.
+  virtual std::string_view Contents() const { return {}; }
+
+  // Reads exactly count bytes or raises EReadError; writes all bytes or raises EWriteError.
+  void ReadBuffer(void* buffer, std::size_t count);
+  void WriteBuffer(const void* buffer, std::size_t count);
+  void WriteText(std::string_view text) { WriteBuffer(text.data(), text.size()); }
+  // Copies count bytes from source's position (all that remains when count is 0).
+  std::int64_t CopyFrom(TStream& source, std::int64_t count = 0);
+};
+
+// A growable block of bytes in memory.
+class TMemoryStream : public TStream {
+public:
+  TMemoryStream() = default;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t position) override;
+  std::int64_t Position() const override { return position_; }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(data_.size()); }
+  std::string_view Contents() const override { return {data_.data(), data_.size()}; }
+
+  const char* Memory() const { return data_.data(); }
+  void SetSize(std::int64_t size);
+  void Clear();
+  // Replaces the content with the whole file; raises EFOpenError when it cannot be read.
+  void LoadFromFile(const std::string& fileName);
+
+private:
+  std::string data_;
+  std::int64_t position_ = 0;
+};
+
+// A stream over a text.
+class TStringStream : public TStream {
+public:
+  explicit TStringStream(std::string text = {}) : data_(std::move(text)) {}
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t position) override;
+  std::int64_t Position() const override { return position_; }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(data_.size()); }
+  std::string_view Contents() const override { return {data_.data(), data_.size()}; }
+
+  const std::string& DataString() const { return data_; }
+  std::string TakeDataString();
+
+private:
+  std::string data_;
+  std::int64_t position_ = 0;
+};
+
+// A file opened for reading, for writing, or created anew.
+class TFileStream : public TStream {
+public:
+  enum class Mode { OpenRead, OpenWrite, OpenReadWrite, Create };
+
+  // Raises EFOpenError "Cannot open file %s" or, for Create, EFCreateError "Cannot create file %s".
+  TFileStream(const std::string& fileName, Mode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t position) override;
+  std::int64_t Position() const override { return position_; }
+  std::int64_t Size() const override;
+
+  const std::string& FileName() const { return fileName_; }
+  int Handle() const { return fd_; }
+  // Cuts or extends the file to the current position.
+  void Truncate();
+  // Forces the written bytes to the disk; raises EWriteError on failure.
+  void Sync();
+
+private:
+  std::string fileName_;
+  int fd_ = -1;
+  std::int64_t position_ = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,424 @@
+#pragma once
+// The XML document: a prolog and a root element over a tree of elements of seven kinds, each with
+// an ordered child list and an attribute list; its parser reads XML text into it and its writer
+// turns it back into text in a fixed, line-oriented layout.
+
+#include "platform/Component.h"
+#include "platform/EnumSet.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/NameIndex.h"
+#include "platform/Streams.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class TSimpleXML;
+class TSimpleXMLElem;
+class TSimpleXMLElemClassic;
+class TSimpleXMLElemHeader;
+class TSimpleXMLElems;
+class TSimpleXMLProps;
+class TSimpleXMLProp;
+class TSimpleXMLElemsProlog;
+
+KORVANE_DECLARE_EXCEPTION(ESimpleXMLError, Exception);
+
+enum TSimpleXMLOption : std::uint8_t {
+  sxoAutoCreate,        // Lookup creates a missing entry
+  sxoAutoIndent,        // the writer indents each level by IndentString
+  sxoAutoEncodeValue,   // named entities and &#xNN; for bytes 0x80-0xFF, both ways
+  sxoAutoEncodeEntity,  // named entities only; used when sxoAutoEncodeValue is absent
+};
+using TSimpleXMLOptions = TSet<TSimpleXMLOption>;
+
+using TOnSimpleProgress = std::function<void(TSimpleXML& Sender, std::int32_t Position, std::int32_t Total)>;
+using TOnSimpleXMLParsed = std::function<void(TSimpleXML& Sender, const std::string& Name)>;
+using TOnValueParsed = std::function<void(TSimpleXML& Sender, const std::string& Name, const std::string& Value)>;
+using TSimpleXMLEncodeEvent = std::function<void(TSimpleXML& Sender, std::string& Value)>;
+using TSimpleXMLEncodeStreamEvent = std::function<void(TSimpleXML& Sender, TStream& InStream, TStream& OutStream)>;
+
+// Entity encoding and decoding of values.
+std::string EncodeXmlText(std::string_view Text);   // five named entities and &#xNN; for 0x80-0xFF
+std::string EncodeEntities(std::string_view Text);  // five named entities only
+void DecodeXmlText(std::string& Text);              // named entities and numeric references, in place
+std::string DecodeEntities(std::string_view Text);  // five named entities only
+
+// ---------------------------------------------------------------------------------------------
+// Elements
+
+class TSimpleXMLElem {
+public:
+  explicit TSimpleXMLElem(TSimpleXMLElem* AParent);
+  virtual ~TSimpleXMLElem();
+  TSimpleXMLElem(const TSimpleXMLElem&) = delete;
+  TSimpleXMLElem& operator=(const TSimpleXMLElem&) = delete;
+
+  // Releases the children and attributes; name, value and prefix stay.
+  virtual void Clear();
+  // Reads this element's text form from the stream's position (see the readers).
+  virtual void ReadFromStream(TStream& Stream, TSimpleXML* Document) = 0;
+  // Writes this element's text form, Indent in front of its lines (see the writers).
+  virtual void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) = 0;
+
+  const std::string& Name() const { return name_; }
+  // Renames: an empty or identical name changes nothing; otherwise the parent's child list
+  // renames this element's entry (when the old name was not empty), then the name is stored.
+  void SetName(std::string_view Value);
+  const std::string& Value() const { return value_; }
+  void SetValue(std::string Value) { value_ = std::move(Value); }
+  const std::string& Prefix() const;
+  void SetPrefix(std::string_view Value);
+
+  TSimpleXMLElem* Parent() const { return parent_; }
+  TSimpleXML* Document() const { return document_; }
+  TSimpleXMLElems* OwnerList() const { return ownerList_; }
+
+  // The lists come into being on first access.
+  TSimpleXMLElems& Children();
+  TSimpleXMLProps& Props();
+  // The lists if they exist, without creating them.
+  TSimpleXMLElems* ChildrenIfAny() const { return children_.get(); }
+  TSimpleXMLProps* PropsIfAny() const { return props_.get(); }
+  int ChildCount() const;
+
+  std::string FullName() const;
+  // The document of the tree this element belongs to: the Document of the topmost ancestor.
+  TSimpleXML* OwnerDocument() const;
+  // This element and all its descendants.
+  std::int64_t CountElements() const;
+
+  bool BoolValue() const;
+  void SetBoolValue(bool Value);
+  std::int64_t IntValue() const;
+  void SetIntValue(std::int64_t Value);
+
+  [[noreturn]] void RaiseError(const std::string& Message) const;
+  [[noreturn]] void RaiseErrorFmt(std::string_view Message, std::initializer_list<FormatArg> Args) const;
+
+private:
+  friend class TSimpleXML;
+  friend class TSimpleXMLElems;
+
+  std::string name_;
+  std::string value_;
+  TSimpleXMLElem* parent_;
+  std::unique_ptr<TSimpleXMLElems> children_;
+  std::unique_ptr<TSimpleXMLProps> props_;
+  std::unique_ptr<std::string> prefix_;  // most elements have none
+  TSimpleXML* document_ = nullptr;
+  TSimpleXMLElems* ownerList_ = nullptr;
+  TSimpleXMLElems* holder_ = nullptr;  // the list that owns this element, whichever way it came in
+};
+
+// An ordinary element.
+class TSimpleXMLElemClassic : public TSimpleXMLElem {
+public:
+  using TSimpleXMLElem::TSimpleXMLElem;
+  void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
+  void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
+};
+
+// A run of character data between child elements.
+class TSimpleXMLElemText : public TSimpleXMLElem {
+public:
+  using TSimpleXMLElem::TSimpleXMLElem;
+  void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
+  void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
+};
+
+class TSimpleXMLElemComment : public TSimpleXMLElem {
+public:
+  using TSimpleXMLElem::TSimpleXMLElem;
+  void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
+  void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
+};
+
+class TSimpleXMLElemCData : public TSimpleXMLElem {
+public:
+  using TSimpleXMLElem::TSimpleXMLElem;
+  void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
+  void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
+};
+
+// The XML declaration.
+class TSimpleXMLElemHeader : public TSimpleXMLElem {
+public:
+  explicit TSimpleXMLElemHeader(TSimpleXMLElem* AParent);
+  void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
+  void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
+
+  bool Standalone() const { return standalone_; }
+  void SetStandalone(bool Value) { standalone_ = Value; }
+  const std::string& Encoding() const { return encoding_; }
+  void SetEncoding(std::string Value) { encoding_ = std::move(Value); }
+  const std::string& Version() const { return version_; }
+  void SetVersion(std::string Value) { version_ = std::move(Value); }
+
+private:
+  bool standalone_ = false;
+  std::string encoding_;
+  std::string version_;
+};
+
+class TSimpleXMLElemDocType : public TSimpleXMLElem {
+public:
+  using TSimpleXMLElem::TSimpleXMLElem;
+  void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
+  void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
+};
+
+// The stylesheet processing instruction; its pseudo-attributes are the element's attributes.
+class TSimpleXMLElemSheet : public TSimpleXMLElem {
+public:
+  using TSimpleXMLElem::TSimpleXMLElem;
+  void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
+  void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+// The child list of an element: ordered (entry name, element) pairs; owns its elements. Searches
+// by name ignore case and find the last of equal names.
+class TSimpleXMLElems {
+public:
+  explicit TSimpleXMLElems(TSimpleXMLElem* AParent) : parent_(AParent) {}
+  virtual ~TSimpleXMLElems();
+  TSimpleXMLElems(const TSimpleXMLElems&) = delete;
+  TSimpleXMLElems& operator=(const TSimpleXMLElems&) = delete;
+
+  virtual void Clear();
+
+  TSimpleXMLElem* Parent() const { return parent_; }
+  int Count() const { return static_cast<int>(entries_.size()); }
+  // None at or past the end; a negative index raises the list index error.
+  TSimpleXMLElem* Item(int Index) const;
+  const std::string& EntryName(int Index) const;
+
+  TSimpleXMLElem* Lookup(std::string_view Name) { return Lookup(Name, {}); }
+  // The last element of that name, or a new one under sxoAutoCreate, or none.
+  TSimpleXMLElem* Lookup(std::string_view Name, std::string_view DefaultValue);
+  // Position of the last entry of that name, or -1; never creates.
+  int IndexOf(std::string_view Name);
+
+  TSimpleXMLElemClassic& Add(std::string_view Name, std::string_view Value = {});
+  // Takes an element that some list holds (moving it out of that list) as the last entry.
+  // Raises ESimpleXMLError for an element no list holds (the root) or one that would become
+  // its own ancestor.
+  void Append(TSimpleXMLElem& Element);
+  // Takes a free element, made by the caller, as the last entry.
+  TSimpleXMLElem& Append(std::unique_ptr<TSimpleXMLElem> Element);
+  // Adds an element the way the readers do: entry name = its Name, OwnerList left unset.
+  TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem> Element);
+
+  // Out of range: nothing happens.
+  void Delete(int Index);
+  void Delete(std::string_view Name);
+  void RenameEntry(const TSimpleXMLElem* Element, std::string_view NewName);
+
+  // Reads the child elements up to the end tag; returns the name in the end tag ("" at the end
+  // of input).
+  virtual std::string ReadFromStream(TStream& Stream, TSimpleXML* Document);
+  virtual void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document);
+
+  std::size_t MemoryUsed() const;
+
+private:
+  friend class TSimpleXMLElem;
+  struct Entry {
+    std::string name;
+    std::unique_ptr<TSimpleXMLElem> element;
+  };
+
+  TSimpleXMLElem& Take(std::string name, std::unique_ptr<TSimpleXMLElem> element);
+  std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
+  auto NameAt() const {
+    return [this](std::size_t i) -> std::string_view { return entries_[i].name; };
+  }
+
+  TSimpleXMLElem* parent_;
+  std::vector<Entry> entries_;
+  TNameIndex index_;
+};
+
+class TSimpleXMLProp {
+public:
+  TSimpleXMLProp(TSimpleXMLProps* AParent, std::string AName, std::string AValue)
+      : name_(std::move(AName)), value_(std::move(AValue)), parent_(AParent) {}
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string Value) { name_ = std::move(Value); }
+  const std::string& Value() const { return value_; }
+  void SetValue(std::string Value) { value_ = std::move(Value); }
+  const std::string& Prefix() const { return prefix_; }
+  void SetPrefix(std::string Value) { prefix_ = std::move(Value); }
+  TSimpleXMLProps* Parent() const { return parent_; }
+  TSimpleXML* OwnerDocument() const;
+  bool BoolValue() const;
+  std::int64_t IntValue() const;
+
+  // The attribute's text inside a tag: " name=\"value\"" or " prefix:name=\"value\"".
+  std::string FormatAttribute() const;
+
+private:
+  friend class TSimpleXMLProps;
+  std::string name_;
+  std::string value_;
+  TSimpleXMLProps* parent_;
+  std::string prefix_;
+};
+
+// The attribute list of an element.
+class TSimpleXMLProps {
+public:
+  explicit TSimpleXMLProps(TSimpleXMLElem* AParent) : parent_(AParent) {}
+  virtual ~TSimpleXMLProps();
+  TSimpleXMLProps(const TSimpleXMLProps&) = delete;
+  TSimpleXMLProps& operator=(const TSimpleXMLProps&) = delete;
+
+  virtual void Clear();
+
+  TSimpleXMLElem* Parent() const { return parent_; }
+  int Count() const { return static_cast<int>(entries_.size()); }
+  // None while the list never held an entry; otherwise out of range raises the list index error.
+  TSimpleXMLProp* Item(int Index) const;
+
+  TSimpleXMLProp* Lookup(std::string_view Name) { return Lookup(Name, {}); }
+  TSimpleXMLProp* Lookup(std::string_view Name, std::string_view DefaultValue);
+  int IndexOf(std::string_view Name);
+  TSimpleXMLProp& Add(std::string_view Name, std::string_view Value);
+  std::string ValueOf(std::string_view Name, std::string_view DefaultValue = {});
+  void Delete(int Index);
+  void Delete(std::string_view Name);
+  TSimpleXML* OwnerDocument() const;
+
+  [[noreturn]] void RaiseError(const std::string& Message) const;
+  [[noreturn]] void RaiseErrorFmt(std::string_view Message, std::initializer_list<FormatArg> Args) const;
+
+  // Reads attributes up to "/", ">" or "?", which is left unread.
+  void ReadFromStream(TStream& Stream);
+  void WriteToStream(TStream& Stream);
+
+private:
+  struct Entry {
+    std::string name;
+    std::unique_ptr<TSimpleXMLProp> prop;
+  };
+  auto NameAt() const {
+    return [this](std::size_t i) -> std::string_view { return entries_[i].name; };
+  }
+
+  TSimpleXMLElem* parent_;
+  std::vector<Entry> entries_;
+  TNameIndex index_;
+  bool entriesCreated_ = false;
+};
+
+// What precedes the root element: declaration, DOCTYPE, stylesheet and comments in order.
+class TSimpleXMLElemsProlog {
+public:
+  TSimpleXMLElemsProlog() = default;
+  virtual ~TSimpleXMLElemsProlog() = default;
+  TSimpleXMLElemsProlog(const TSimpleXMLElemsProlog&) = delete;
+  TSimpleXMLElemsProlog& operator=(const TSimpleXMLElemsProlog&) = delete;
+
+  int Count() const { return static_cast<int>(entries_.size()); }
+  // Out of range raises the list index error.
+  TSimpleXMLElem* Item(int Index) const;
+  void Clear() { entries_.clear(); }
+  TSimpleXMLElem& Add(std::unique_ptr<TSimpleXMLElem> Element);
+
+  // The declaration, created when the prolog is empty; none when the prolog has entries but no
+  // declaration.
+  TSimpleXMLElemHeader* FindDeclaration();
+  void ReadFromStream(TStream& Stream, TSimpleXML* Document);
+  void WriteToStream(TStream& Stream, TSimpleXML* Document);
+
+private:
+  std::vector<std::unique_ptr<TSimpleXMLElem>> entries_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The document
+
+class TSimpleXML : public TComponent {
+public:
+  TSimpleXML();
+  ~TSimpleXML() override;
+
+  const char* ClassName() const override { return "TSimpleXML"; }
+
+  const std::string& FileName() const { return fileName_; }
+  // Stores the name and loads that file at once.
+  void SetFileName(const std::string& Value);
+  TSimpleXMLOptions Options() const { return options_; }
+  void SetOptions(TSimpleXMLOptions Value) { options_ = Value; }
+  TSimpleXMLElemClassic& Root() const { return *root_; }
+  TSimpleXMLElemsProlog& Prolog() const { return *prolog_; }
+  const std::string& IndentString() const { return indentString_; }
+  // Accepts only texts of spaces and tabs (the empty text included); ignores anything else.
+  void SetIndentString(std::string_view Value);
+  std::int32_t SaveTotal() const { return saveTotal_; }
+  std::int32_t SavePosition() const { return savePosition_; }
+
+  const TOnSimpleXMLParsed& OnTagParsed() const { return onTagParsed_; }
+  void SetOnTagParsed(TOnSimpleXMLParsed Value) { onTagParsed_ = std::move(Value); }
+  const TOnValueParsed& OnValueParsed() const { return onValueParsed_; }
+  void SetOnValueParsed(TOnValueParsed Value) { onValueParsed_ = std::move(Value); }
+  const TOnSimpleProgress& OnLoadProgress() const { return onLoadProgress_; }
+  void SetOnLoadProgress(TOnSimpleProgress Value) { onLoadProgress_ = std::move(Value); }
+  const TOnSimpleProgress& OnSaveProgress() const { return onSaveProgress_; }
+  void SetOnSaveProgress(TOnSimpleProgress Value) { onSaveProgress_ = std::move(Value); }
+  const TSimpleXMLEncodeEvent& OnEncodeValue() const { return onEncodeValue_; }
+  void SetOnEncodeValue(TSimpleXMLEncodeEvent Value) { onEncodeValue_ = std::move(Value); }
+  const TSimpleXMLEncodeEvent& OnDecodeValue() const { return onDecodeValue_; }
+  void SetOnDecodeValue(TSimpleXMLEncodeEvent Value) { onDecodeValue_ = std::move(Value); }
+  const TSimpleXMLEncodeStreamEvent& OnDecodeStream() const { return onDecodeStream_; }
+  void SetOnDecodeStream(TSimpleXMLEncodeStreamEvent Value) { onDecodeStream_ = std::move(Value); }
+  const TSimpleXMLEncodeStreamEvent& OnEncodeStream() const { return onEncodeStream_; }
+  void SetOnEncodeStream(TSimpleXMLEncodeStreamEvent Value) { onEncodeStream_ = std::move(Value); }
+
+  // Hooks through which names and values pass on their way out and values on their way in.
+  virtual void EncodeValue(std::string& Value);
+  virtual void DecodeValue(std::string& Value);
+
+  // Loading (clears root and prolog first).
+  void ReadFromStream(TStream& Stream);
+  void ReadFromString(const std::string& Text);
+  void ReadFromFile(const std::string& FileName);
+  void NotifyLoadProgress(std::int64_t Position, std::int64_t Total);
+  void NotifyTagParsed(const std::string& Name);
+  void NotifyValueParsed(const std::string& Name, const std::string& Value);
+
+  // Writing.
+  void WriteToStream(TStream& Stream);
+  std::string WriteToString();
+  void WriteToFile(const std::string& FileName);
+  void NotifySaveProgress();
+
+private:
+  std::string fileName_;
+  TSimpleXMLOptions options_{sxoAutoIndent, sxoAutoEncodeValue, sxoAutoEncodeEntity};
+  std::unique_ptr<TSimpleXMLElemClassic> root_;
+  TOnSimpleXMLParsed onTagParsed_;
+  TOnValueParsed onValueParsed_;
+  TOnSimpleProgress onLoadProgress_;
+  TOnSimpleProgress onSaveProgress_;
+  std::unique_ptr<TSimpleXMLElemsProlog> prolog_;
+  std::int32_t saveTotal_ = 0;
+  std::int32_t savePosition_ = 0;
+  std::string indentString_ = "  ";
+  TSimpleXMLEncodeEvent onEncodeValue_;
+  TSimpleXMLEncodeEvent onDecodeValue_;
+  TSimpleXMLEncodeStreamEvent onDecodeStream_;
+  TSimpleXMLEncodeStreamEvent onEncodeStream_;
+};
+
+}  // namespace korvane
