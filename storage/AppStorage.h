@@ -1,0 +1,209 @@
+#pragma once
+// The storage component: a tree of named values addressed by backslash-separated paths, kept by a
+// backend that supplies the primitives. Parts of the tree can be handed to other storages
+// (sub-storages). The options object decides what a read returns for a missing or unreadable value.
+
+#include "platform/Component.h"
+#include "platform/StringList.h"
+#include "storage/StorageErrors.h"
+#include "storage/StorageOptions.h"
+#include "storage/SubStorages.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+class TCustomAppStorage;
+// Describes an ordinal or set type for the enumeration and set values.
+struct TTypeInfo;
+
+// Days since the epoch; the fraction is the time of day.
+using TDateTime = double;
+
+using TAppStorageCryptEvent = std::function<void(std::string& Value)>;
+using TAppStoragePropTranslateEvent =
+    std::function<void(TCustomAppStorage& Sender, TPersistent* Instance, std::string& Name, bool Reading)>;
+// Makes a new options object of a given options class.
+using TAppStorageOptionsClass = std::unique_ptr<TCustomAppStorageOptions> (*)();
+
+template <class Options>
+std::unique_ptr<TCustomAppStorageOptions> NewAppStorageOptions() {
+  return std::make_unique<Options>();
+}
+
+class TCustomAppStorage : public TComponent {
+public:
+  // A descendant that overrides OptionsClass passes the same class here: a constructor cannot
+  // reach the override, and the options object exists from construction on. nullptr stands for
+  // TAppStorageOptions.
+  explicit TCustomAppStorage(TAppStorageOptionsClass OptionsClass = nullptr);
+  // Flushes first; a failure of that flush is dropped here (call Flush to see it). Descendants
+  // whose Flush writes call FlushOnDestroy from their own destructor, while their content and
+  // their override still exist.
+  ~TCustomAppStorage() override;
+  const char* ClassName() const override { return "TCustomAppStorage"; }
+
+  // ---- Paths -------------------------------------------------------------------------------
+  // The normalising join: an absolute part (after the first) discards the parts before it, empty
+  // segments vanish, a segment of n full stops steps back n - 1 segments. The result has no
+  // leading or trailing backslash; a result of only blanks and control characters is empty.
+  static std::string JoinPaths(std::initializer_list<std::string_view> Parts);
+  static std::string JoinPaths(std::span<const std::string_view> Parts);
+  // Appends the join of Parts to Result, leaving the text already in Result alone.
+  static void AppendJoinedPaths(std::string& Result, std::span<const std::string_view> Parts);
+
+  // The full key path of P: BasePath, then P joined to CurrentPath.
+  std::string ExpandPath(std::string_view P) const;
+  // Routes Path to the storage that keeps it: this one or the storage of the sub-storage whose
+  // root path lies above it. TargetPath is the path on that storage, beginning with a backslash.
+  // Raises EQuilAppStorageError "Invalid path" when Path names a sub-storage's root itself.
+  void ResolvePath(std::string_view Path, TCustomAppStorage*& Target, std::string& TargetPath);
+
+  // ---- Public value access (routed through the sub-storages) -------------------------------
+  std::int32_t ReadInteger(std::string_view Path, std::int32_t Default);
+  // Writes are ignored without a word when the target storage is read-only.
+  void WriteInteger(std::string_view Path, std::int32_t Value);
+  std::string ReadString(std::string_view Path, std::string_view Default);
+  void WriteString(std::string_view Path, std::string_view Value);
+  bool HasValue(std::string_view Path);
+  // Whether Path holds a list: a value named Count below it.
+  bool HasList(std::string_view Path);
+  bool HasFolder(std::string_view Path, bool ListIsValue = true);
+
+  // ---- Properties --------------------------------------------------------------------------
+  const std::string& BasePath() const { return basePath_; }
+  void SetBasePath(std::string_view Value) { basePath_ = JoinPaths({Value}); }
+  // The path that relative paths are joined to; kept normalised, without a leading backslash.
+  const std::string& CurrentPath() const { return currentPath_; }
+  // Sets it to Value taken from the top.
+  void SetCurrentPath(std::string_view Value) { currentPath_ = JoinPaths({Value}); }
+  // Moves it as a relative path would: ".." goes up one segment, "\X" starts from the top.
+  void ChangeCurrentPath(std::string_view Path) { currentPath_ = JoinPaths({currentPath_, Path}); }
+
+  TCustomAppStorageOptions& StorageOptions() const { return *storageOptions_; }
+  // Copies the given options into this storage's own options object, which it always keeps.
+  void SetStorageOptions(const TCustomAppStorageOptions* Value);
+  TAppSubStorages& SubStorages() const { return *subStorages_; }
+
+  const TAppStoragePropTranslateEvent& OnTranslatePropertyName() const { return onTranslatePropertyName_; }
+  void SetOnTranslatePropertyName(TAppStoragePropTranslateEvent Value) { onTranslatePropertyName_ = std::move(Value); }
+  const TAppStorageCryptEvent& OnEncryptPropertyValue() const { return onEncryptPropertyValue_; }
+  void SetOnEncryptPropertyValue(TAppStorageCryptEvent Value) { onEncryptPropertyValue_ = std::move(Value); }
+  const TAppStorageCryptEvent& OnDecryptPropertyValue() const { return onDecryptPropertyValue_; }
+  void SetOnDecryptPropertyValue(TAppStorageCryptEvent Value) { onDecryptPropertyValue_ = std::move(Value); }
+
+  // The value-text hooks act only inside a value-coding bracket.
+  std::int32_t ValueCodingDepth() const { return valueCodingDepth_; }
+  void BeginValueCoding() { ++valueCodingDepth_; }
+  void EndValueCoding();
+
+  bool AutoFlush() const { return autoFlush_; }
+  void SetAutoFlush(bool Value) { autoFlush_ = Value; }
+  bool AutoReload() const { return autoReload_; }
+  void SetAutoReload(bool Value) { autoReload_ = Value; }
+
+  // Inside an update bracket neither automatic reloads nor automatic flushes happen; closing the
+  // outermost bracket flushes when a flush is due.
+  std::int32_t UpdateDepth() const { return updateDepth_; }
+  bool InUpdate() const { return updateDepth_ != 0; }
+  void BeginUpdate() { ++updateDepth_; }
+  void EndUpdate();
+
+  // The stored flag, or'ed with the medium's state outside design mode.
+  bool ReadOnly() const;
+  void SetReadOnly(bool Value) { readOnly_ = Value; }
+
+  // ---- For backends and descendants ---------------------------------------------------------
+  void ReloadIfDue();
+  void FlushIfDue();
+  // The outgoing value text: through OnEncryptPropertyValue and into MIME Base64, while value
+  // coding is on and the event is assigned; else Text unchanged.
+  std::string EncryptValueText(std::string_view Text) const;
+  // The incoming value text: out of MIME Base64 and through OnDecryptPropertyValue, likewise.
+  std::string DecryptValueText(std::string_view Text) const;
+  // Whether Other keeps a part of this storage's tree, directly or through its own sub-storages.
+  bool ReachesStorage(const TCustomAppStorage* Other) const;
+
+  // ---- Virtual operations -------------------------------------------------------------------
+  virtual TAppStorageOptionsClass OptionsClass() const;
+  // Splits the full key path of P at its last backslash.
+  virtual void SplitPath(std::string_view P, std::string& Key, std::string& ValueName) const;
+
+  // Backend primitives. P is a path on this storage as ResolvePath hands it over.
+  virtual void ListFolders(std::string_view P, TStringList& Strings) = 0;
+  virtual void ListValues(std::string_view P, TStringList& Strings, bool ListsAsValues) = 0;
+  virtual bool PathIsFolder(std::string_view P, bool ListIsValue) = 0;
+  virtual bool EntryExists(std::string_view P) = 0;
+  virtual bool ValueExists(std::string_view P) = 0;
+  virtual void RemoveValue(std::string_view P) = 0;
+  virtual void RemoveFolder(std::string_view P) = 0;
+  virtual std::int32_t FetchInteger(std::string_view P, std::int32_t Default) = 0;
+  virtual void StoreInteger(std::string_view P, std::int32_t Value) = 0;
+  virtual long double FetchFloat(std::string_view P, long double Default) = 0;
+  virtual void StoreFloat(std::string_view P, long double Value) = 0;
+  virtual std::string FetchString(std::string_view P, std::string_view Default) = 0;
+  virtual void StoreString(std::string_view P, std::string_view Value) = 0;
+  virtual std::int32_t FetchBinary(std::string_view P, void* Buffer, std::int32_t BufSize) = 0;
+  virtual void StoreBinary(std::string_view P, const void* Buffer, std::int32_t BufSize) = 0;
+  virtual TDateTime FetchDateTime(std::string_view P, TDateTime Default);
+  virtual void StoreDateTime(std::string_view P, TDateTime Value);
+  virtual bool FetchBoolean(std::string_view P, bool Default);
+  virtual void StoreBoolean(std::string_view P, bool Value);
+
+  // Option-aware access on a path already routed to this storage.
+  virtual std::int32_t ReadIntegerAt(std::string_view P, std::int32_t Default);
+  virtual void WriteIntegerAt(std::string_view P, std::int32_t Value);
+  virtual long double ReadFloatAt(std::string_view P, long double Default);
+  virtual void WriteFloatAt(std::string_view P, long double Value);
+  virtual std::string ReadStringAt(std::string_view P, std::string_view Default);
+  virtual void WriteStringAt(std::string_view P, std::string_view Value);
+  virtual std::int32_t ReadBinaryAt(std::string_view P, void* Buffer, std::int32_t BufSize);
+  virtual void WriteBinaryAt(std::string_view P, const void* Buffer, std::int32_t BufSize);
+  virtual TDateTime ReadDateTimeAt(std::string_view P, TDateTime Default);
+  virtual void WriteDateTimeAt(std::string_view P, TDateTime Value);
+  virtual bool ReadBooleanAt(std::string_view P, bool Default);
+  virtual void WriteBooleanAt(std::string_view P, bool Value);
+  // Default and Value point to a value of the described type, of that type's width.
+  virtual void ReadEnumerationAt(std::string_view P, const TTypeInfo& TypeInfo, const void* Default, void* Value);
+  virtual void WriteEnumerationAt(std::string_view P, const TTypeInfo& TypeInfo, const void* Value);
+  // Default and Value point to sets of the described set type.
+  virtual void ReadSetAt(std::string_view P, const TTypeInfo& TypeInfo, const void* Default, void* Value);
+  virtual void WriteSetAt(std::string_view P, const TTypeInfo& TypeInfo, const void* Value);
+
+  virtual bool MediumReadOnly() const { return false; }
+  virtual void Flush() {}
+  virtual void Reload() {}
+  virtual bool ShouldReload() const { return autoReload_ && !InUpdate(); }
+  virtual bool ShouldFlush() const { return autoFlush_ && !InUpdate(); }
+  // Value names of the members of character and integer sets.
+  virtual std::string CharElementName(char C) const;
+  virtual std::string IntElementName(std::int32_t N) const;
+
+protected:
+  void Loaded() override;
+  void Notification(TComponent& Component, TOperation Operation) override;
+  // Flush for destructors: never throws, drops what fails.
+  void FlushOnDestroy() noexcept;
+
+private:
+  std::string basePath_;
+  std::string currentPath_;
+  std::unique_ptr<TCustomAppStorageOptions> storageOptions_;
+  std::unique_ptr<TAppSubStorages> subStorages_;
+  TAppStoragePropTranslateEvent onTranslatePropertyName_;
+  TAppStorageCryptEvent onEncryptPropertyValue_;
+  TAppStorageCryptEvent onDecryptPropertyValue_;
+  std::int32_t valueCodingDepth_ = 0;
+  bool autoFlush_ = false;
+  std::int32_t updateDepth_ = 0;
+  bool autoReload_ = false;
+  bool readOnly_ = false;
+};
+
+}  // namespace korvane

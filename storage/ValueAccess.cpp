@@ -1,0 +1,112 @@
+// Value access: the public operations that route a path first, the read frame of integers and
+// strings, and the value-text hooks.
+
+#include "storage/AppStorage.h"
+
+#include "platform/Base64.h"
+
+namespace korvane {
+
+std::int32_t TCustomAppStorage::ReadInteger(std::string_view Path, std::int32_t Default) {
+  TCustomAppStorage* target = nullptr;
+  std::string targetPath;
+  ResolvePath(Path, target, targetPath);
+  return target->ReadIntegerAt(targetPath, Default);
+}
+
+void TCustomAppStorage::WriteInteger(std::string_view Path, std::int32_t Value) {
+  TCustomAppStorage* target = nullptr;
+  std::string targetPath;
+  ResolvePath(Path, target, targetPath);
+  if (!target->ReadOnly()) target->WriteIntegerAt(targetPath, Value);
+}
+
+std::string TCustomAppStorage::ReadString(std::string_view Path, std::string_view Default) {
+  TCustomAppStorage* target = nullptr;
+  std::string targetPath;
+  ResolvePath(Path, target, targetPath);
+  return target->ReadStringAt(targetPath, Default);
+}
+
+void TCustomAppStorage::WriteString(std::string_view Path, std::string_view Value) {
+  TCustomAppStorage* target = nullptr;
+  std::string targetPath;
+  ResolvePath(Path, target, targetPath);
+  if (!target->ReadOnly()) target->WriteStringAt(targetPath, Value);
+}
+
+bool TCustomAppStorage::HasValue(std::string_view Path) {
+  TCustomAppStorage* target = nullptr;
+  std::string targetPath;
+  ResolvePath(Path, target, targetPath);
+  return target->ValueExists(targetPath);
+}
+
+bool TCustomAppStorage::HasList(std::string_view Path) {
+  TCustomAppStorage* target = nullptr;
+  std::string targetPath;
+  ResolvePath(Path, target, targetPath);
+  if (targetPath.empty() || targetPath.back() != '\\') targetPath += '\\';
+  targetPath += "Count";
+  return target->ValueExists(targetPath);
+}
+
+bool TCustomAppStorage::HasFolder(std::string_view Path, bool ListIsValue) {
+  TCustomAppStorage* target = nullptr;
+  std::string targetPath;
+  ResolvePath(Path, target, targetPath);
+  return target->PathIsFolder(targetPath, ListIsValue);
+}
+
+std::int32_t TCustomAppStorage::ReadIntegerAt(std::string_view P, std::int32_t Default) {
+  if (!ValueExists(P) && StorageOptions().DefaultIfValueNotExists()) return Default;
+  try {
+    return FetchInteger(P, Default);
+  } catch (const EConvertError&) {
+    if (StorageOptions().DefaultIfReadConvertError()) return Default;
+    throw;
+  }
+}
+
+void TCustomAppStorage::WriteIntegerAt(std::string_view P, std::int32_t Value) { StoreInteger(P, Value); }
+
+std::string TCustomAppStorage::ReadStringAt(std::string_view P, std::string_view Default) {
+  if (!ValueExists(P) && StorageOptions().DefaultIfValueNotExists()) return std::string(Default);
+  const std::string encodedDefault = EncryptValueText(Default);
+  std::string stored;
+  try {
+    stored = FetchString(P, encodedDefault);
+  } catch (const EConvertError&) {
+    if (StorageOptions().DefaultIfReadConvertError()) return std::string(Default);
+    throw;
+  }
+  return DecryptValueText(stored);
+}
+
+void TCustomAppStorage::WriteStringAt(std::string_view P, std::string_view Value) {
+  StoreString(P, EncryptValueText(Value));
+}
+
+std::int32_t TCustomAppStorage::ReadBinaryAt(std::string_view P, void* Buffer, std::int32_t BufSize) {
+  return FetchBinary(P, Buffer, BufSize);
+}
+
+void TCustomAppStorage::WriteBinaryAt(std::string_view P, const void* Buffer, std::int32_t BufSize) {
+  StoreBinary(P, Buffer, BufSize);
+}
+
+std::string TCustomAppStorage::EncryptValueText(std::string_view Text) const {
+  if (!onEncryptPropertyValue_ || valueCodingDepth_ <= 0) return std::string(Text);
+  std::string value(Text);
+  onEncryptPropertyValue_(value);
+  return EncodeBase64(value);
+}
+
+std::string TCustomAppStorage::DecryptValueText(std::string_view Text) const {
+  if (!onDecryptPropertyValue_ || valueCodingDepth_ <= 0) return std::string(Text);
+  std::string value = DecodeBase64(Text);
+  onDecryptPropertyValue_(value);
+  return value;
+}
+
+}  // namespace korvane
