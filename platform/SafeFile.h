@@ -1,0 +1,61 @@
+#pragma once
+// Replacing a file as a whole. The new content goes to a new file beside the target and takes
+// the target's place only once all of it is on the disk, so a crash or a full disk never leaves
+// the target holding part of the new content: it holds the old content or the new, complete.
+
+#include "platform/Streams.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// A stream into the replacement of a file. Until Commit the target stays untouched; a failure,
+// or release without Commit, removes the new file again.
+//
+// The target is the file a symbolic link names (the link stays), and it keeps its permission
+// bits (and, where allowed, its owner). A target that is a device or a pipe cannot be replaced
+// and is written in place.
+class TSafeFileStream : public TStream {
+public:
+  // Raises EFOpenError "Cannot open file %s" when the file exists but cannot be replaced (a
+  // folder, a folder that takes no new file), EFCreateError "Cannot create file %s" when it does
+  // not exist and cannot be created (a missing folder).
+  explicit TSafeFileStream(const std::string& fileName);
+  ~TSafeFileStream() override;
+  TSafeFileStream(const TSafeFileStream&) = delete;
+  TSafeFileStream& operator=(const TSafeFileStream&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  // Takes all bytes or raises EWriteError (a full disk among others); never takes fewer.
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t position) override;
+  std::int64_t Position() const override { return position_; }
+  std::int64_t Size() const override { return size_; }
+
+  // Forces the new content to the disk, puts it in the target's place and makes that change
+  // durable. Raises EWriteError on failure; the target then still holds its old content.
+  void Commit();
+
+  const std::string& FileName() const { return fileName_; }
+  // The file that is replaced: FileName with symbolic links followed.
+  const std::string& TargetName() const { return target_; }
+
+private:
+  void Discard() noexcept;
+  [[noreturn]] void Fail(const char* what, int error);
+
+  std::string fileName_;
+  std::string target_;
+  std::string tempName_;  // empty when the target is written in place
+  int fd_ = -1;
+  std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
+  bool failed_ = false;
+};
+
+// Replaces the file's content with Content through TSafeFileStream.
+void WriteFileAtomically(const std::string& fileName, std::string_view content);
+
+}  // namespace korvane

@@ -1,0 +1,70 @@
+#pragma once
+// Writes elements and their subtrees without recursion: the open elements are kept on an
+// explicit stack, so a tree of any depth is written with a flat loop.
+
+#include "xml/SimpleXml.h"
+#include "xml/WriterOutput.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::xmlwriter {
+
+// The element kinds written here directly; Other stands for a class of its own, which is
+// asked to write itself through its virtual WriteToStream.
+enum class Kind { Classic, Text, Comment, CData, Header, DocType, Sheet, Other };
+
+Kind KindOf(const TSimpleXMLElem& Element);
+
+class TreeWriter {
+public:
+  // Progress is reported to Document when one is given.
+  TreeWriter(Output& Out, TSimpleXML* Document) : out_(Out), progress_(Document) {}
+
+  // Writes Element as the given kind, with its subtree.
+  void WriteElement(TSimpleXMLElem& Element, Kind AsKind, std::string_view Indent);
+  // Writes every element of the list in order.
+  void WriteList(TSimpleXMLElems& List, std::string_view Indent);
+  // Adds a declaration to an empty prolog, then writes every entry at the start of a line.
+  void WriteProlog(TSimpleXMLElemsProlog& Prolog);
+
+private:
+  struct Encoding {
+    TSimpleXML* document = nullptr;  // set when the document's hook must be called
+    xmlenc::EncodeMode mode = xmlenc::EncodeMode::None;
+  };
+  // An element with children whose end tag is still to come.
+  struct Frame {
+    TSimpleXMLElem* element;
+    TSimpleXML* document;   // the element's OwnerDocument
+    int next;               // the next child to write
+    std::size_t indent;     // length of the element's own indent in indent_
+    std::size_t childIndent;
+    std::size_t nameStart;  // the encoded tag name in names_, empty for an unnamed element
+    std::size_t nameLength;
+    bool named;             // whether it wrote a start tag and so owes an end tag
+  };
+
+  static Encoding EncodingOf(TSimpleXML* Document);
+  void AppendValue(std::string_view Value, const Encoding& Enc);
+  void AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc);
+
+  void Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document);
+  void Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Document);
+  void OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document);
+  void Drain();
+  void Notify() {
+    if (progress_ != nullptr) progress_->NotifySaveProgress();
+  }
+
+  Output& out_;
+  TSimpleXML* progress_;
+  std::string indent_;  // the current indent; each open element's indent is a prefix of it
+  std::string names_;   // the encoded tag names of the open elements, end to end
+  std::string scratch_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace korvane::xmlwriter

@@ -1,0 +1,294 @@
+// The writer's output buffer and the walk over the tree that produces the text layout.
+#include "xml/TreeWriter.h"
+
+#include "platform/Exceptions.h"
+
+#include <typeinfo>
+
+namespace korvane::xmlwriter {
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+Output::Output(TStream& Stream) : stream_(Stream), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+
+void Output::AppendLarge(std::string_view Text) {
+  Flush();
+  if (Text.size() >= kBlockSize) {
+    WriteOut(Text.data(), Text.size());
+  } else {
+    std::memcpy(block_.get(), Text.data(), Text.size());
+    used_ = Text.size();
+  }
+}
+
+void Output::AppendEncoded(std::string_view Text, xmlenc::EncodeMode Mode) {
+  if (Mode == xmlenc::EncodeMode::None) return Append(Text);
+  std::size_t length = xmlenc::EncodedLength(Text, Mode);
+  if (length == Text.size()) return Append(Text);  // nothing to replace
+  if (length > kBlockSize - used_) Flush();
+  if (length <= kBlockSize) {
+    used_ = static_cast<std::size_t>(xmlenc::EncodeTo(block_.get() + used_, Text, Mode) - block_.get());
+  } else {
+    std::string encoded;
+    xmlenc::AppendEncoded(encoded, Text, Mode);
+    WriteOut(encoded.data(), encoded.size());
+  }
+}
+
+void Output::Flush() {
+  if (used_ == 0) return;
+  WriteOut(block_.get(), used_);
+  used_ = 0;
+}
+
+void Output::FlushAfterError() noexcept {
+  if (streamFailed_ || used_ == 0) return;
+  try {
+    Flush();
+  } catch (...) {
+    // The error already propagating is the one the caller must see.
+  }
+}
+
+void Output::WriteOut(const char* Data, std::size_t Count) {
+  streamFailed_ = true;
+  // A stream that takes fewer bytes than offered has run out of room (a full disk): the text
+  // would be cut short, so this is an error, not a partial success.
+  if (stream_.Write(Data, Count) != Count) throw EWriteError("Stream write error");
+  streamFailed_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TreeWriter
+
+Kind KindOf(const TSimpleXMLElem& Element) {
+  const std::type_info& type = typeid(Element);
+  if (type == typeid(TSimpleXMLElemClassic)) return Kind::Classic;
+  if (type == typeid(TSimpleXMLElemText)) return Kind::Text;
+  if (type == typeid(TSimpleXMLElemComment)) return Kind::Comment;
+  if (type == typeid(TSimpleXMLElemCData)) return Kind::CData;
+  if (type == typeid(TSimpleXMLElemHeader)) return Kind::Header;
+  if (type == typeid(TSimpleXMLElemDocType)) return Kind::DocType;
+  if (type == typeid(TSimpleXMLElemSheet)) return Kind::Sheet;
+  return Kind::Other;
+}
+
+TreeWriter::Encoding TreeWriter::EncodingOf(TSimpleXML* Document) {
+  Encoding result;
+  if (Document == nullptr) return result;
+  // A plain document without a handler encodes straight into the output; a handler, or a
+  // class that overrides EncodeValue, is called value by value.
+  if (Document->OnEncodeValue() || typeid(*Document) != typeid(TSimpleXML)) {
+    result.document = Document;
+  } else if (Document->Options().Contains(sxoAutoEncodeValue)) {
+    result.mode = xmlenc::EncodeMode::XmlText;
+  } else if (Document->Options().Contains(sxoAutoEncodeEntity)) {
+    result.mode = xmlenc::EncodeMode::Entities;
+  }
+  return result;
+}
+
+void TreeWriter::AppendValue(std::string_view Value, const Encoding& Enc) {
+  if (Enc.document != nullptr) {
+    scratch_.assign(Value);
+    Enc.document->EncodeValue(scratch_);
+    out_.Append(scratch_);
+  } else {
+    out_.AppendEncoded(Value, Enc.mode);
+  }
+}
+
+void TreeWriter::AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc) {
+  TSimpleXMLProps* props = Element.PropsIfAny();
+  if (props == nullptr) return;
+  for (int i = 0, count = props->Count(); i < count; ++i) {
+    const TSimpleXMLProp& prop = *props->Item(i);
+    out_.Append(' ');
+    if (!prop.Prefix().empty()) {
+      out_.Append(prop.Prefix());
+      out_.Append(':');
+    }
+    out_.Append(prop.Name());
+    out_.Append(std::string_view("=\"", 2));
+    AppendValue(prop.Value(), Enc);
+    out_.Append('"');
+  }
+}
+
+void TreeWriter::WriteElement(TSimpleXMLElem& Element, Kind AsKind, std::string_view Indent) {
+  indent_.assign(Indent);
+  Visit(Element, AsKind, Element.OwnerDocument());
+  Drain();
+}
+
+void TreeWriter::WriteList(TSimpleXMLElems& List, std::string_view Indent) {
+  // Elements of one list nearly always share a parent, and with it the document.
+  const TSimpleXMLElem* parent = nullptr;
+  TSimpleXML* document = nullptr;
+  for (int i = 0, count = List.Count(); i < count; ++i) {
+    TSimpleXMLElem& element = *List.Item(i);
+    if (i == 0 || element.Parent() != parent) {
+      parent = element.Parent();
+      document = element.OwnerDocument();
+    }
+    indent_.assign(Indent);
+    Dispatch(element, document);
+    Drain();
+  }
+}
+
+void TreeWriter::WriteProlog(TSimpleXMLElemsProlog& Prolog) {
+  Prolog.FindDeclaration();
+  for (int i = 0, count = Prolog.Count(); i < count; ++i) {
+    TSimpleXMLElem& element = *Prolog.Item(i);
+    indent_.clear();
+    Dispatch(element, element.OwnerDocument());
+    Drain();
+  }
+}
+
+void TreeWriter::Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document) {
+  Kind kind = KindOf(Element);
+  if (kind != Kind::Other) return Visit(Element, kind, Document);
+  // A class of its own writes itself; what was gathered so far must reach the stream first.
+  out_.Flush();
+  Element.WriteToStream(out_.Stream(), indent_, progress_);
+}
+
+void TreeWriter::Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Document) {
+  switch (AsKind) {
+    case Kind::Classic:
+      return OpenClassic(Element, Document);  // reports progress when its subtree is done
+    case Kind::Text:
+      if (!Element.Value().empty()) {
+        out_.Append(indent_);
+        AppendValue(Element.Value(), EncodingOf(Document));
+        out_.AppendLineEnd();
+      }
+      break;
+    case Kind::Comment:
+      out_.Append(indent_);
+      out_.Append("<!--");
+      out_.Append(Element.Value());
+      out_.Append("-->\r\n");
+      break;
+    case Kind::CData:
+      out_.Append(indent_);
+      out_.Append("<![CDATA[");
+      out_.Append(Element.Value());
+      out_.Append("]]>\r\n");
+      break;
+    case Kind::Header: {
+      const auto& header = static_cast<const TSimpleXMLElemHeader&>(Element);
+      out_.Append(indent_);
+      out_.Append("<?xml version=\"");
+      out_.Append(header.Version());
+      out_.Append('"');
+      if (!header.Encoding().empty()) {
+        out_.Append(" encoding=\"");
+        out_.Append(header.Encoding());
+        out_.Append('"');
+      }
+      if (header.Standalone()) out_.Append(" standalone=\"yes\"");
+      out_.Append("?>\r\n");
+      break;
+    }
+    case Kind::DocType:
+      // Always at the start of its line, whatever the indent.
+      out_.Append("<!DOCTYPE ");
+      out_.Append(Element.Value());
+      out_.Append(">\r\n");
+      break;
+    case Kind::Sheet:
+      out_.Append(indent_);
+      out_.Append("<?xml-stylesheet");
+      AppendAttributes(Element, EncodingOf(Document));
+      out_.Append("?>\r\n");
+      break;
+    case Kind::Other:
+      out_.Flush();
+      Element.WriteToStream(out_.Stream(), indent_, progress_);
+      return;  // it reported its own progress
+  }
+  Notify();
+}
+
+void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
+  const Encoding enc = EncodingOf(Document);
+  const bool named = !Element.Name().empty();
+  const std::size_t nameStart = names_.size();
+  if (named) {
+    // The tag name is encoded once and kept for the end tag, so both match byte for byte.
+    if (enc.document != nullptr) {
+      scratch_ = Element.FullName();
+      enc.document->EncodeValue(scratch_);
+      names_ += scratch_;
+    } else {
+      if (!Element.Prefix().empty()) {
+        xmlenc::AppendEncoded(names_, Element.Prefix(), enc.mode);
+        names_ += ':';
+      }
+      xmlenc::AppendEncoded(names_, Element.Name(), enc.mode);
+    }
+    out_.Append(indent_);
+    out_.Append('<');
+    out_.Append(std::string_view(names_).substr(nameStart));
+    AppendAttributes(Element, enc);
+  }
+  const std::size_t nameLength = names_.size() - nameStart;
+
+  TSimpleXMLElems* children = Element.ChildrenIfAny();
+  if (children == nullptr || children->Count() == 0) {
+    // An unnamed element without children writes nothing at all, not even its value.
+    if (named) {
+      if (Element.Value().empty()) {
+        out_.Append("/>\r\n");
+      } else {
+        out_.Append('>');
+        AppendValue(Element.Value(), enc);
+        out_.Append("</");
+        out_.Append(std::string_view(names_).substr(nameStart));
+        out_.Append(">\r\n");
+      }
+    }
+    names_.resize(nameStart);
+    Notify();
+    return;
+  }
+
+  // With children the element's own value is not written.
+  if (named) out_.Append(">\r\n");
+  const std::size_t ownIndent = indent_.size();
+  if (Document != nullptr && Document->Options().Contains(sxoAutoIndent)) indent_ += Document->IndentString();
+  stack_.push_back(Frame{&Element, Document, 0, ownIndent, indent_.size(), nameStart, nameLength, named});
+}
+
+void TreeWriter::Drain() {
+  while (!stack_.empty()) {
+    Frame& top = stack_.back();
+    TSimpleXMLElems& children = *top.element->ChildrenIfAny();
+    if (top.next < children.Count()) {
+      TSimpleXMLElem& child = *children.Item(top.next++);
+      indent_.resize(top.childIndent);
+      // A child normally belongs to the tree of the element that lists it; one whose parent is
+      // elsewhere (moved in by Append) takes its document from its own ancestors.
+      TSimpleXML* document = child.Parent() == top.element ? top.document : child.OwnerDocument();
+      Dispatch(child, document);  // may push, so top is not used after this
+      continue;
+    }
+    const Frame done = top;
+    stack_.pop_back();
+    if (done.named) {
+      indent_.resize(done.indent);
+      out_.Append(indent_);
+      out_.Append("</");
+      out_.Append(std::string_view(names_).substr(done.nameStart, done.nameLength));
+      out_.Append(">\r\n");
+    }
+    names_.resize(done.nameStart);
+    Notify();
+  }
+}
+
+}  // namespace korvane::xmlwriter

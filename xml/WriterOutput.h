@@ -1,0 +1,57 @@
+#pragma once
+// The writer's output: text is gathered in one block and handed to the stream in large pieces,
+// and a stream that takes fewer bytes than offered is an error, never silently accepted.
+
+#include "platform/Streams.h"
+#include "xml/EntityEncoding.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace korvane::xmlwriter {
+
+class Output {
+public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  explicit Output(TStream& Stream);
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  TStream& Stream() const { return stream_; }
+
+  void Append(std::string_view Text) {
+    if (Text.size() <= kBlockSize - used_) {
+      std::memcpy(block_.get() + used_, Text.data(), Text.size());
+      used_ += Text.size();
+    } else {
+      AppendLarge(Text);
+    }
+  }
+  void Append(char C) {
+    if (used_ == kBlockSize) Flush();
+    block_[used_++] = C;
+  }
+  void AppendLineEnd() { Append(std::string_view("\r\n", 2)); }
+  void AppendEncoded(std::string_view Text, xmlenc::EncodeMode Mode);
+
+  // Hands everything gathered so far to the stream.
+  void Flush();
+  // Used when something other than the stream failed: what was produced still reaches the
+  // stream, as it would have without the buffer. Errors of this last write are dropped in
+  // favour of the one already on its way.
+  void FlushAfterError() noexcept;
+
+private:
+  void AppendLarge(std::string_view Text);
+  void WriteOut(const char* Data, std::size_t Count);
+
+  TStream& stream_;
+  std::unique_ptr<char[]> block_;
+  std::size_t used_ = 0;
+  bool streamFailed_ = false;
+};
+
+}  // namespace korvane::xmlwriter
