@@ -213,8 +213,16 @@ public:
   // Raises ESimpleXMLError for an element no list holds (the root) or one that would become
   // its own ancestor.
   void Append(TSimpleXMLElem& Element);
-  // Takes a free element, made by the caller, as the last entry.
-  TSimpleXMLElem& Append(std::unique_ptr<TSimpleXMLElem> Element);
+  // Takes a free element, made by the caller, as the last entry. Element is moved from only when
+  // the call succeeds.
+  template <class T>
+  T& Append(std::unique_ptr<T>&& Element) {
+    CheckNotInside(*Element);
+    std::string name = Element->Name();
+    T& result = *Element;
+    Take(std::move(name), std::unique_ptr<TSimpleXMLElem>(std::move(Element))).ownerList_ = this;
+    return result;
+  }
   // Adds an element the way the readers do: entry name = its Name, OwnerList left unset.
   TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem> Element);
 
@@ -238,6 +246,7 @@ private:
   };
 
   TSimpleXMLElem& Take(std::string name, std::unique_ptr<TSimpleXMLElem> element);
+  void CheckNotInside(const TSimpleXMLElem& element) const;
   std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
   auto NameAt() const {
     return [this](std::size_t i) -> std::string_view { return entries_[i].name; };
