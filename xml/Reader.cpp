@@ -1,0 +1,109 @@
+#include "xml/ReaderFrame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korvane::xmlread {
+
+TScanFrame::TScanFrame(TStream& stream, TSimpleXML* document)
+    : stream_(stream), document_(document), inMemory_(stream.Contents().data() != nullptr) {
+  if (!inMemory_) buffer_ = std::make_unique<char[]>(ChunkSize);
+  Place(stream.Position());
+}
+
+// An empty window at position: the next byte wanted fetches a fresh one from there.
+void TScanFrame::Place(std::int64_t position) {
+  origin_ = position;
+  if (inMemory_) {
+    std::string_view all = stream_.Contents();
+    auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(position, 0, static_cast<std::int64_t>(all.size())));
+    base_ = all.data() + at;
+  } else {
+    base_ = buffer_.get();
+  }
+  cur_ = end_ = base_;
+  atEnd_ = false;
+}
+
+bool TScanFrame::Fetch() {
+  if (atEnd_) return false;
+  std::int64_t position = Pos();
+  std::size_t count;
+  std::int64_t after;
+  std::int64_t size;
+  if (inMemory_) {
+    // The window is the next ChunkSize bytes of the content, used where they lie.
+    std::string_view all = stream_.Contents();
+    size = static_cast<std::int64_t>(all.size());
+    std::int64_t available = std::max<std::int64_t>(0, size - position);
+    count = static_cast<std::size_t>(std::min<std::int64_t>(available, ChunkSize));
+    base_ = count > 0 ? all.data() + position : all.data() + all.size();
+    after = position + static_cast<std::int64_t>(count);
+  } else {
+    count = stream_.Read(buffer_.get(), ChunkSize);
+    base_ = buffer_.get();
+    after = stream_.Position();
+    size = document_ ? stream_.Size() : 0;
+  }
+  origin_ = position;
+  cur_ = base_;
+  end_ = base_ + count;
+  atEnd_ = count == 0;
+  if (document_) document_->NotifyLoadProgress(after, size);
+  return count > 0;
+}
+
+bool TScanFrame::TakeWhile(CharClass cls, std::string* out) {
+  for (;;) {
+    if (!Ensure()) return false;
+    const char* p = cur_;
+    while (p != end_ && Is(*p, cls)) ++p;
+    if (out) out->append(cur_, p);
+    bool stopped = p != end_;
+    cur_ = p;
+    if (stopped) return true;
+  }
+}
+
+bool TScanFrame::TakeUntil(char stop, std::string& out) {
+  for (;;) {
+    if (!Ensure()) return false;
+    const void* hit = std::memchr(cur_, stop, static_cast<std::size_t>(end_ - cur_));
+    const char* p = hit ? static_cast<const char*>(hit) : end_;
+    out.append(cur_, p);
+    cur_ = p;
+    if (hit) return true;
+  }
+}
+
+TStream& TScanFrame::HandOver(std::int64_t back) {
+  stream_.Seek(Pos() - back);
+  return stream_;
+}
+
+void TScanFrame::Resume() { Place(stream_.Position()); }
+
+void TScanFrame::Finish(std::int64_t back) { stream_.Seek(Pos() - back); }
+
+void MatchLiteral(TScanFrame& frame, std::string_view literal, std::string_view mismatch,
+                  std::string_view endOfData) {
+  for (char expected : literal) {
+    char c;
+    if (!frame.Next(c)) throw ESimpleXMLError(std::string(endOfData));
+    if (c != expected) throw ESimpleXMLError(Format(mismatch, {expected, c}));
+  }
+}
+
+namespace {
+thread_local int activeElementReaders = 0;
+}  // namespace
+
+TDepthGuard::TDepthGuard() {
+  if (activeElementReaders >= MaxDepth)
+    throw ESimpleXMLError(Format("Invalid XML Element: elements nested deeper than %d levels", {MaxDepth}));
+  ++activeElementReaders;
+}
+
+TDepthGuard::~TDepthGuard() { --activeElementReaders; }
+
+}  // namespace korvane::xmlread

@@ -1,0 +1,96 @@
+// Readers of character data: text runs, comments and CDATA sections.
+
+#include "xml/ReaderFrame.h"
+
+namespace korvane {
+
+using xmlread::TScanFrame;
+
+void TSimpleXMLElemText::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  TScanFrame frame(Stream, Document);
+  std::string text;
+  bool afterSpace = false;
+  bool stopped = false;
+  // A run of spaces becomes one space; the "<" that ends the text is left unread.
+  while (!stopped && frame.Ensure()) {
+    const char* p = frame.Cur();
+    const char* end = frame.End();
+    while (p != end) {
+      if (*p == '<') {
+        stopped = true;
+        break;
+      }
+      if (*p == ' ') {
+        if (!afterSpace) text += ' ';
+        afterSpace = true;
+        ++p;
+        continue;
+      }
+      const char* run = p;
+      while (p != end && *p != '<' && *p != ' ') ++p;
+      text.append(run, p);
+      afterSpace = false;
+    }
+    frame.SetCur(p);
+  }
+  if (TSimpleXML* owner = OwnerDocument()) owner->DecodeValue(text);
+  SetValue(std::move(text));
+  if (Document) Document->NotifyValueParsed(std::string(), Value());
+  frame.Finish();
+}
+
+void TSimpleXMLElemComment::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  static constexpr std::string_view endOfData = "Invalid Comment: Unexpected end of data";
+  TScanFrame frame(Stream, Document);
+  xmlread::MatchLiteral(frame, "<!--", "Invalid Comment: expected \"%s\" but found \"%s\"", endOfData);
+  std::string text;
+  auto next = [&]() {
+    char c;
+    if (!frame.Next(c)) RaiseError(std::string(endOfData));
+    return c;
+  };
+  for (;;) {
+    if (!frame.TakeUntil('-', text)) RaiseError(std::string(endOfData));
+    next();  // the '-'
+    char c = next();
+    if (c != '-') {
+      text += '-';
+      text += c;
+      continue;
+    }
+    c = next();
+    if (c == '>') break;
+    // "--->" ends the comment, its third '-' belonging to the text: that is how a text ending
+    // in '-' is written. Any other "--" inside a comment is an error.
+    if (c == '-' && next() == '>') {
+      text += '-';
+      break;
+    }
+    RaiseError("Invalid Comment: \"--\" not allowed inside comments");
+  }
+  SetValue(std::move(text));
+  if (Document) Document->NotifyValueParsed(std::string(), Value());
+  frame.Finish();
+}
+
+void TSimpleXMLElemCData::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  static constexpr std::string_view endOfData = "Invalid CDATA: Unexpected end of data";
+  TScanFrame frame(Stream, Document);
+  xmlread::MatchLiteral(frame, "<![CDATA[", "Invalid CDATA: expected \"%s\" but found \"%s\"", endOfData);
+  std::string text;
+  // The section ends at the first "]]>"; each '>' is taken with the text and checked.
+  for (;;) {
+    if (!frame.TakeUntil('>', text)) RaiseError(std::string(endOfData));
+    frame.SetCur(frame.Cur() + 1);
+    text += '>';
+    if (text.size() >= 3 && text.compare(text.size() - 3, 3, "]]>") == 0) {
+      text.resize(text.size() - 3);
+      break;
+    }
+  }
+  SetValue(std::move(text));
+  if (Document) Document->NotifyValueParsed(std::string(), Value());
+  frame.Finish();
+}
+
+}  // namespace korvane
