@@ -37,6 +37,8 @@ public:
   void SetMediumReadOnly(bool value) { mediumReadOnly_ = value; }
   void SetFailFlush(bool value) { failFlush_ = value; }
   void SetFailFetch(bool value) { failFetch_ = value; }
+  // A copy of the medium that outlives the storage, as a file would.
+  void SetOutlivingMedium(TKeyMap* target) { outliving_ = target; }
 
   int FetchCalls() const { return fetchCalls_; }
   int FlushCalls() const { return flushCalls_; }
@@ -146,6 +148,7 @@ public:
     if (ReadOnly()) return;
     if (failFlush_) throw FileCreateError("memory medium");
     medium_ = store_;
+    if (outliving_ != nullptr) *outliving_ = medium_;
   }
 
   void Reload() override {
@@ -195,6 +198,7 @@ private:
   bool mediumReadOnly_ = false;
   bool failFlush_ = false;
   bool failFetch_ = false;
+  TKeyMap* outliving_ = nullptr;
   int fetchCalls_ = 0;
   int flushCalls_ = 0;
   int reloadCalls_ = 0;
