@@ -80,6 +80,7 @@ std::string TCustomAppStorage::ReadStringAt(std::string_view P, std::string_view
     if (StorageOptions().DefaultIfReadConvertError()) return std::string(Default);
     throw;
   }
+  if (!onDecryptPropertyValue_ || valueCodingDepth_ <= 0) return stored;  // no copy on the plain road
   return DecryptValueText(stored);
 }
 
