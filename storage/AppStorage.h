@@ -129,6 +129,10 @@ public:
   std::string DecryptValueText(std::string_view Text) const;
   // Whether Other keeps a part of this storage's tree, directly or through its own sub-storages.
   bool ReachesStorage(const TCustomAppStorage* Other) const;
+  // Lists: a folder P is a list when it holds a value named Count; its items are named "Item"
+  // and a digit. ListExists looks in this storage only (P already routed).
+  bool ListExists(std::string_view P);
+  static bool IsListItemName(std::string_view Name);
 
   // ---- Virtual operations -------------------------------------------------------------------
   virtual TAppStorageOptionsClass OptionsClass() const;
@@ -207,3 +211,6 @@ private:
 };
 
 }  // namespace korvane
+
+// The memory-file base belongs to this subsystem's chief header too.
+#include "storage/MemoryFileStorage.h"

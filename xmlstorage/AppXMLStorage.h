@@ -1,0 +1,149 @@
+#pragma once
+// The storage whose store is one XML document: every folder of a path is an element, every value
+// an element whose text is the value. TAppXMLFileStorage binds such a storage to one XML file.
+
+#include "storage/AppStorage.h"
+#include "xml/SimpleXml.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+class TCustomAppXMLStorage;
+
+// The options of the XML storage: the text that replaces white space in element names, and three
+// switches that are views of the storage's document Options.
+class TAppXMLStorageOptions : public TAppStorageOptions {
+public:
+  TAppXMLStorageOptions() = default;
+  const char* ClassName() const override { return "TAppXMLStorageOptions"; }
+
+  // Also copies WhiteSpaceReplacement and, between two storages' options, the three switches.
+  void Assign(const TPersistent& Source) override;
+
+  const std::string& WhiteSpaceReplacement() const { return whiteSpaceReplacement_; }
+  // Raises EQuilException when Value holds white space; the old value stays.
+  void SetWhiteSpaceReplacement(std::string_view Value);
+
+  // Without an owning storage the switches read false and ignore writes.
+  bool AutoEncodeValue() const { return HasOption(sxoAutoEncodeValue); }
+  void SetAutoEncodeValue(bool Value) { SetOption(sxoAutoEncodeValue, Value); }
+  bool AutoEncodeEntity() const { return HasOption(sxoAutoEncodeEntity); }
+  void SetAutoEncodeEntity(bool Value) { SetOption(sxoAutoEncodeEntity, Value); }
+  bool AutoIndent() const { return HasOption(sxoAutoIndent); }
+  void SetAutoIndent(bool Value) { SetOption(sxoAutoIndent, Value); }
+
+  TCustomAppXMLStorage* OwningStorage() const { return owningStorage_; }
+  void SetOwningStorage(TCustomAppXMLStorage* Value) { owningStorage_ = Value; }
+
+private:
+  bool HasOption(TSimpleXMLOption Option) const;
+  void SetOption(TSimpleXMLOption Option, bool Value);
+
+  std::string whiteSpaceReplacement_;
+  TCustomAppXMLStorage* owningStorage_ = nullptr;
+};
+
+class TCustomAppXMLStorage : public TCustomAppMemoryFileStorage {
+public:
+  TCustomAppXMLStorage();
+  ~TCustomAppXMLStorage() override;
+  const char* ClassName() const override { return "TCustomAppXMLStorage"; }
+
+  TSimpleXML& XmlDocument() const { return *xmlDocument_; }
+  TAppXMLStorageOptions& StorageOptions() const {
+    return static_cast<TAppXMLStorageOptions&>(TCustomAppStorage::StorageOptions());
+  }
+
+  // The name of the document's root element. Setting it renames the root and makes it the first
+  // segment of every full key path; the empty text raises EPropertyError.
+  const std::string& RootNodeName() const { return xmlDocument_->Root().Name(); }
+  void SetRootNodeName(std::string_view Value);
+
+  const TSimpleXMLEncodeEvent& OnEncodeValue() const { return xmlDocument_->OnEncodeValue(); }
+  void SetOnEncodeValue(TSimpleXMLEncodeEvent Value) { xmlDocument_->SetOnEncodeValue(std::move(Value)); }
+  const TSimpleXMLEncodeEvent& OnDecodeValue() const { return xmlDocument_->OnDecodeValue(); }
+  void SetOnDecodeValue(TSimpleXMLEncodeEvent Value) { xmlDocument_->SetOnDecodeValue(std::move(Value)); }
+
+  // Name fit to be an element name: white space replaced by WhiteSpaceReplacement. Raises
+  // EQuilException when there is white space and no replacement, and for a name that the file
+  // could not give back (empty, holding '<', '>', '/' or ':', or opening with '!' or '?').
+  std::string ValidNodeName(std::string_view Name) const;
+  // The element a folder path leads to, or none. Reading never creates anything.
+  TSimpleXMLElem* FindNode(std::string_view Path);
+  // The same, creating the elements that are missing. Raises what ValidNodeName raises; the
+  // elements made before the offending segment stay.
+  TSimpleXMLElem* ForceNode(std::string_view Path);
+
+  // Two uppercase hexadecimal digits per byte.
+  static std::string BufferToHex(const void* Buffer, std::int32_t Count);
+  // Fills at most Size bytes from pairs of hexadecimal digits (an odd text gets a leading 0) and
+  // returns how many; a pair that is no hexadecimal number raises EConvertError.
+  static std::int32_t HexToBuffer(std::string_view Text, void* Buffer, std::int32_t Size);
+
+  TAppStorageOptionsClass OptionsClass() const override;
+  void SplitPath(std::string_view P, std::string& Key, std::string& ValueName) const override;
+  // Every child of P, folders and values alike, in document order.
+  void ListFolders(std::string_view P, TStringList& Strings) override;
+  // The children of P; with ListsAsValues, a list's Count and item entries are left out.
+  void ListValues(std::string_view P, TStringList& Strings, bool ListsAsValues) override;
+  // An element with child elements is a folder, one without is a value; with ListIsValue, a list
+  // (an element with a Count child) is a folder only when it holds more than its bookkeeping.
+  bool PathIsFolder(std::string_view P, bool ListIsValue) override;
+  bool EntryExists(std::string_view P) override;
+  bool ValueExists(std::string_view P) override;
+  void RemoveValue(std::string_view P) override;
+  void RemoveFolder(std::string_view P) override;
+  std::int32_t FetchInteger(std::string_view P, std::int32_t Default) override;
+  void StoreInteger(std::string_view P, std::int32_t Value) override;
+  // Floats are the ten bytes of the 80-bit extended value in memory order, in hexadecimal.
+  long double FetchFloat(std::string_view P, long double Default) override;
+  void StoreFloat(std::string_view P, long double Value) override;
+  std::string FetchString(std::string_view P, std::string_view Default) override;
+  void StoreString(std::string_view P, std::string_view Value) override;
+  std::int32_t FetchBinary(std::string_view P, void* Buffer, std::int32_t BufSize) override;
+  void StoreBinary(std::string_view P, const void* Buffer, std::int32_t BufSize) override;
+  // Booleans are "-1" and "0".
+  bool FetchBoolean(std::string_view P, bool Default) override;
+  void StoreBoolean(std::string_view P, bool Value) override;
+  std::string GetStoreText() override;
+  // A text that does not parse raises the parser's error and marks the content as a failed load.
+  void SetStoreText(const std::string& Value) override;
+  std::string FileExtension() const override { return "xml"; }
+
+private:
+  // The element of the value at P, or none; walks the path only.
+  TSimpleXMLElem* FindValue(std::string_view P);
+  // The element of the value at P, created with its folders when missing.
+  TSimpleXMLElem& ForceValue(std::string_view P);
+  // The element of the value at P for a read, or none when the default applies.
+  TSimpleXMLElem* FetchElem(std::string_view P);
+  template <class Walk>
+  TSimpleXMLElem* WalkPath(std::string_view Path, Walk&& next);
+
+  std::unique_ptr<TSimpleXML> xmlDocument_;
+};
+
+// The XML storage bound to one file: Reload reads the file into the document, Flush writes the
+// document into the file.
+class TAppXMLFileStorage : public TCustomAppXMLStorage {
+public:
+  TAppXMLFileStorage() = default;
+  // Writes the file (unless read-only or after a failed load), then releases the document.
+  ~TAppXMLFileStorage() override;
+  const char* ClassName() const override { return "TAppXMLFileStorage"; }
+
+  // Writes the whole document to the file, making missing folders. Nothing happens without a
+  // file name or while read-only. After a failed load raises EQuilAppStorageError and leaves the
+  // file alone.
+  void Flush() override;
+  // Reads the whole file into the document; an absent file empties the root element (its name
+  // and the prolog stay). A file that cannot be read raises EFOpenError, one that does not parse
+  // the parser's error.
+  void Reload() override;
+};
+
+}  // namespace korvane

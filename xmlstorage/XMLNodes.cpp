@@ -1,0 +1,243 @@
+// The XML storage's tree: element names, walking and forcing paths, existence, removal, listing.
+
+#include "xmlstorage/AppXMLStorage.h"
+
+#include "platform/Text.h"
+#include "storage/StorageErrors.h"
+
+namespace korvane {
+namespace {
+
+bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool HasWhiteSpace(std::string_view name) {
+  for (char c : name)
+    if (IsWhiteSpace(c)) return true;
+  return false;
+}
+
+// Whether the writer's text of an element of this name reads back as the same name. The parser
+// ends a tag name at '/', ':' and '>', and takes "<!" and "<?" for other constructs; an element
+// without a name is not written at all.
+void CheckNewNodeName(std::string_view name) {
+  bool fits = !name.empty() && name.front() != '!' && name.front() != '?';
+  for (char c : name)
+    if (c == '<' || c == '>' || c == '/' || c == ':') fits = false;
+  if (!fits) throw EQuilException(Format("'%s' cannot be the name of an XML node", {name}));
+}
+
+// The child of parent named name (the last of equal names, case ignored), without creating the
+// child list.
+TSimpleXMLElem* Child(TSimpleXMLElem& parent, std::string_view name) {
+  TSimpleXMLElems* children = parent.ChildrenIfAny();
+  return children != nullptr ? children->Lookup(name) : nullptr;
+}
+
+// The text of an expanded path for the tree operations, which name the empty path.
+std::string TreePath(std::string expanded) { return expanded.empty() ? std::string("EmptyPath") : expanded; }
+
+}  // namespace
+
+TCustomAppXMLStorage::TCustomAppXMLStorage()
+    : TCustomAppMemoryFileStorage(&NewAppStorageOptions<TAppXMLStorageOptions>),
+      xmlDocument_(std::make_unique<TSimpleXML>()) {
+  StorageOptions().SetOwningStorage(this);
+  xmlDocument_->SetOptions(TSimpleXMLOptions{sxoAutoIndent});
+  SetRootNodeName("Configuration");
+}
+
+// The document goes after this body; descendants that write it flush in their own destructor.
+TCustomAppXMLStorage::~TCustomAppXMLStorage() = default;
+
+TAppStorageOptionsClass TCustomAppXMLStorage::OptionsClass() const {
+  return &NewAppStorageOptions<TAppXMLStorageOptions>;
+}
+
+void TCustomAppXMLStorage::SetRootNodeName(std::string_view Value) {
+  if (Value.empty()) throw EPropertyError("The node must be given a name");
+  std::string name = ValidNodeName(Value);
+  CheckNewNodeName(name);
+  xmlDocument_->Root().SetName(name);
+  SetBasePath(Value);
+}
+
+std::string TCustomAppXMLStorage::ValidNodeName(std::string_view Name) const {
+  if (!HasWhiteSpace(Name)) return std::string(Name);
+  const std::string& replacement = StorageOptions().WhiteSpaceReplacement();
+  if (replacement.empty())
+    throw EQuilException(
+        "XML Node names cannot contain white space and the WhiteSpaceReplacement property is empty. Please set the "
+        "WhiteSpaceReplacementProperty to a non empty value.");
+  std::string result;
+  result.reserve(Name.size() + replacement.size() * 4);
+  for (char c : Name) {
+    if (IsWhiteSpace(c))
+      result += replacement;
+    else
+      result += c;
+  }
+  return result;
+}
+
+template <class Walk>
+TSimpleXMLElem* TCustomAppXMLStorage::WalkPath(std::string_view Path, Walk&& next) {
+  TSimpleXMLElem* node = &xmlDocument_->Root();
+  bool first = true;
+  std::string replaced;
+  for (std::size_t start = 0; start <= Path.size();) {
+    std::size_t end = Path.find('\\', start);
+    if (end == std::string_view::npos) end = Path.size();
+    std::string_view piece = Path.substr(start, end - start);
+    start = end + 1;
+    if (piece.empty()) continue;
+    // Most names need no replacement, and then no copy.
+    if (HasWhiteSpace(piece)) {
+      replaced = ValidNodeName(piece);
+      piece = replaced;
+    }
+    // The root's own name may lead the path once; ExpandPath puts it there.
+    if (first && piece == node->Name()) {
+      first = false;
+      continue;
+    }
+    first = false;
+    node = next(*node, piece);
+    if (node == nullptr) return nullptr;
+  }
+  return node;
+}
+
+TSimpleXMLElem* TCustomAppXMLStorage::FindNode(std::string_view Path) {
+  ReloadIfDue();
+  try {
+    return WalkPath(Path, [](TSimpleXMLElem& node, std::string_view name) { return Child(node, name); });
+  } catch (const Exception&) {
+    // A name that cannot be an element leads nowhere.
+    return nullptr;
+  }
+}
+
+TSimpleXMLElem* TCustomAppXMLStorage::ForceNode(std::string_view Path) {
+  ReloadIfDue();
+  return WalkPath(Path, [](TSimpleXMLElem& node, std::string_view name) -> TSimpleXMLElem* {
+    if (TSimpleXMLElem* child = Child(node, name)) return child;
+    CheckNewNodeName(name);
+    return &node.Children().Add(name);
+  });
+}
+
+void TCustomAppXMLStorage::SplitPath(std::string_view P, std::string& Key, std::string& ValueName) const {
+  TCustomAppStorage::SplitPath(P, Key, ValueName);
+  if (HasWhiteSpace(ValueName)) ValueName = ValidNodeName(ValueName);
+  if (Key.empty()) Key.assign(P);
+}
+
+TSimpleXMLElem* TCustomAppXMLStorage::FindValue(std::string_view P) {
+  std::string key;
+  std::string valueName;
+  SplitPath(P, key, valueName);
+  TSimpleXMLElem* folder = FindNode(key);
+  return folder != nullptr ? Child(*folder, valueName) : nullptr;
+}
+
+TSimpleXMLElem& TCustomAppXMLStorage::ForceValue(std::string_view P) {
+  std::string key;
+  std::string valueName;
+  SplitPath(P, key, valueName);
+  // The value's name is checked before any folder is made for it.
+  TSimpleXMLElem* folder = FindNode(key);
+  TSimpleXMLElem* value = folder != nullptr ? Child(*folder, valueName) : nullptr;
+  if (value != nullptr) return *value;
+  CheckNewNodeName(valueName);
+  if (folder == nullptr) folder = ForceNode(key);
+  return folder->Children().Add(valueName);
+}
+
+bool TCustomAppXMLStorage::ValueExists(std::string_view P) {
+  ReloadIfDue();
+  return FindValue(P) != nullptr;
+}
+
+bool TCustomAppXMLStorage::EntryExists(std::string_view P) { return FindValue(P) != nullptr; }
+
+void TCustomAppXMLStorage::RemoveValue(std::string_view P) {
+  if (!ValueExists(P)) return;
+  ReloadIfDue();
+  std::string key;
+  std::string valueName;
+  SplitPath(P, key, valueName);
+  if (TSimpleXMLElem* folder = FindNode(key)) {
+    if (TSimpleXMLElems* children = folder->ChildrenIfAny()) children->Delete(valueName);
+  }
+  FlushIfDue();
+}
+
+void TCustomAppXMLStorage::RemoveFolder(std::string_view P) {
+  ReloadIfDue();
+  std::string path = ExpandPath(P);
+  TSimpleXMLElem* node = FindNode(path.empty() ? P : std::string_view(path));
+  if (node == nullptr) return;
+  if (TSimpleXMLElem* parent = node->Parent()) {
+    // By name, as the node was found: the last child of that name.
+    parent->Children().Delete(node->Name());
+  } else {
+    // The root keeps its name.
+    node->Clear();
+  }
+  FlushIfDue();
+}
+
+void TCustomAppXMLStorage::ListFolders(std::string_view P, TStringList& Strings) {
+  ListValues(P, Strings, false);
+}
+
+void TCustomAppXMLStorage::ListValues(std::string_view P, TStringList& Strings, bool ListsAsValues) {
+  ReloadIfDue();
+  const bool list = ListsAsValues && ListExists(P);
+  const std::string path = TreePath(ExpandPath(P));
+  TSimpleXMLElem* node = FindNode(path);
+  if (node == nullptr) throw EQuilException(Format("Path '%s' does not exists", {path}));
+  Strings.BeginUpdate();
+  try {
+    Strings.Clear();
+    for (int i = 0; i < node->ChildCount(); ++i) {
+      const std::string& name = node->Children().Item(i)->Name();
+      if (list && (SameText(name, "Count") || IsListItemName(name))) continue;
+      Strings.Add(name);
+    }
+  } catch (...) {
+    Strings.EndUpdate();
+    throw;
+  }
+  Strings.EndUpdate();
+}
+
+bool TCustomAppXMLStorage::PathIsFolder(std::string_view P, bool ListIsValue) {
+  ReloadIfDue();
+  TSimpleXMLElem* node = FindNode(TreePath(ExpandPath(P)));
+  if (node == nullptr) return false;
+  const int count = node->ChildCount();
+  if (ListIsValue && Child(*node, "Count") != nullptr) {
+    // A list counts as a folder only when it holds more than its count and its items.
+    for (int i = 0; i < count; ++i) {
+      const std::string& name = node->Children().Item(i)->Name();
+      if (!SameText(name, "Count") && !IsListItemName(name)) return true;
+    }
+    return false;
+  }
+  // An element with child elements is a folder; one with only a text is a value.
+  for (int i = 0; i < count; ++i)
+    if (dynamic_cast<const TSimpleXMLElemClassic*>(node->Children().Item(i)) != nullptr) return true;
+  return false;
+}
+
+std::string TCustomAppXMLStorage::GetStoreText() { return xmlDocument_->WriteToString(); }
+
+void TCustomAppXMLStorage::SetStoreText(const std::string& Value) {
+  // Until the text is read whole, the document holds only part of it.
+  SetLoadFailed(true);
+  xmlDocument_->ReadFromString(Value);
+  SetLoadFailed(false);
+}
+
+}  // namespace korvane
