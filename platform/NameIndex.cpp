@@ -8,7 +8,13 @@ std::uint32_t HashTextIgnoreCase(std::string_view text) {
     hash ^= static_cast<unsigned char>(UpCase(c));
     hash *= 16777619U;
   }
-  return hash ^ (hash >> 15);
+  // FNV leaves the low bits, which pick the slot, poorly mixed: finish with an avalanche.
+  hash ^= hash >> 16;
+  hash *= 0x7FEB352DU;
+  hash ^= hash >> 15;
+  hash *= 0x846CA68BU;
+  hash ^= hash >> 16;
+  return hash;
 }
 
 void TNameIndex::Reserve(std::size_t count) {

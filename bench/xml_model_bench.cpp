@@ -1,0 +1,105 @@
+// The document model: Add followed by Lookup on one growing list, and the memory of a leaf.
+#include "xml/SimpleXml.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvane::TSimpleXML;
+
+// n Add calls on one list, each followed by a Lookup of a name already there: appends keep the
+// index valid, so the cost per pair must stay flat as n grows.
+//
+// Fresh pages cost more than the index does on these machines (a page fault per few elements),
+// and glibc hands large freed blocks back to the system. The heap is therefore kept (see main)
+// and warmed by one untimed round, so that every size is measured on memory it has touched
+// before and the figures compare the work of the list and its index. BM_AddThenLookupCold
+// shows the figure of a fresh process's first run.
+void FillAndLookup(korvane::TSimpleXMLElems& list, const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list.Add(names[i], "value");
+    benchmark::DoNotOptimize(list.Lookup(names[i / 2]));
+  }
+}
+
+std::vector<std::string> EntryNames(int n) {
+  std::vector<std::string> names;
+  names.reserve(n);
+  for (int i = 0; i < n; ++i) names.push_back("Entry" + std::to_string(i));
+  return names;
+}
+
+void BM_AddThenLookup(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = EntryNames(n);
+  {
+    TSimpleXML warmUp;
+    FillAndLookup(warmUp.Root().Children(), names);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<TSimpleXML>();
+    korvane::TSimpleXMLElems& list = doc->Root().Children();
+    state.ResumeTiming();
+    FillAndLookup(list, names);
+    state.PauseTiming();
+    doc.reset();  // releasing is not what is measured here
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_add_lookup"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AddThenLookup)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_AddThenLookupCold(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = EntryNames(n);
+  for (auto _ : state) {
+    TSimpleXML doc;
+    FillAndLookup(doc.Root().Children(), names);
+    state.PauseTiming();
+    doc.Root().Clear();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_add_lookup"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AddThenLookupCold)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Bytes per leaf element: the object, its entry in the parent's list and any heap it holds,
+// measured as the growth of the heap in use.
+void BM_LeafMemory(benchmark::State& state) {
+  const int n = 100000;
+  double perLeaf = 0;
+  for (auto _ : state) {
+    TSimpleXML doc;
+    korvane::TSimpleXMLElems& list = doc.Root().Children();
+    list.Add("warm-up");
+    std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < n; ++i) list.Add("Name", "*.tmp");
+    std::size_t after = mallinfo2().uordblks;
+    perLeaf = static_cast<double>(after - before) / n;
+  }
+  state.counters["bytes_per_leaf"] = perLeaf;
+  state.counters["sizeof_element"] = sizeof(korvane::TSimpleXMLElemClassic);
+}
+BENCHMARK(BM_LeafMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Keep freed memory in the heap (see BM_AddThenLookup).
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
