@@ -65,6 +65,9 @@ public:
 protected:
   void RefreshMediumReadOnly();
   void SetLoadFailed(bool Value) { loadFailed_ = Value; }
+  // For a content replaced whole by other means than Reload: the first access must not load
+  // the file over it.
+  void MarkLoadedOnce() { loadedOnce_ = true; }
 
 private:
   // Flush to the old file, change what names the file, reload from the new one.

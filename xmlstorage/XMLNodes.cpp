@@ -238,6 +238,7 @@ void TCustomAppXMLStorage::SetStoreText(const std::string& Value) {
   SetLoadFailed(true);
   xmlDocument_->ReadFromString(Value);
   SetLoadFailed(false);
+  MarkLoadedOnce();
 }
 
 }  // namespace korvane
