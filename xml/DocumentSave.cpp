@@ -3,9 +3,90 @@
 #include "xml/TreeWriter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <sys/mman.h>
+#include <vector>
 
 namespace korvane {
+namespace {
+
+// Large blocks of fresh memory cost more to touch for the first time than writing into them
+// does; backed by huge pages they are touched several times faster. Only a hint: where the
+// system declines, nothing changes.
+void AdviseHugePages(char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
+  if (size < 2 * kHuge) return;
+  auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+// The target of WriteToString when no stream handler is set. The writer only appends; the text
+// is kept in blocks of growing size and joined once at the end, so no byte is copied more than
+// twice and a text of unknown length never goes through a series of ever larger reallocations.
+class TextBuilder : public TStream {
+public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    const char* data = static_cast<const char*>(buffer);
+    std::size_t left = count;
+    while (left > 0) {
+      if (blocks_.empty() || blocks_.back().used == blocks_.back().size) NewBlock();
+      Block& block = blocks_.back();
+      std::size_t n = std::min(left, block.size - block.used);
+      std::memcpy(block.data.get() + block.used, data, n);
+      block.used += n;
+      data += n;
+      left -= n;
+    }
+    total_ += count;
+    return count;
+  }
+  std::int64_t Seek(std::int64_t position) override { return position; }
+  std::int64_t Position() const override { return static_cast<std::int64_t>(total_); }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(total_); }
+
+  std::string Take() {
+    std::string text;
+    text.reserve(total_);
+    AdviseHugePages(text.data(), total_);
+    for (Block& block : blocks_) {
+      text.append(block.data.get(), block.used);
+      block.data.reset();
+    }
+    blocks_.clear();
+    total_ = 0;
+    return text;
+  }
+
+private:
+  static constexpr std::size_t kFirstBlock = 64 * 1024;
+  static constexpr std::size_t kLargestBlock = 16 * 1024 * 1024;
+
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t size;
+    std::size_t used;
+  };
+
+  void NewBlock() {
+    std::size_t size = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().size * 2, kLargestBlock);
+    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size, 0});
+    AdviseHugePages(blocks_.back().data.get(), size);
+  }
+
+  std::vector<Block> blocks_;
+  std::size_t total_ = 0;
+};
+
+}  // namespace
 
 void TSimpleXML::WriteToStream(TStream& Stream) {
   // With the stream hook the text goes to a memory stream first, and only the handler decides
@@ -46,6 +127,11 @@ void TSimpleXML::WriteToStream(TStream& Stream) {
 }
 
 std::string TSimpleXML::WriteToString() {
+  if (!onEncodeStream_) {
+    TextBuilder text;
+    WriteToStream(text);
+    return text.Take();
+  }
   TStringStream stream;
   WriteToStream(stream);
   return stream.TakeDataString();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace korvane::xmlwriter {
@@ -16,7 +17,13 @@ namespace korvane::xmlwriter {
 // asked to write itself through its virtual WriteToStream.
 enum class Kind { Classic, Text, Comment, CData, Header, DocType, Sheet, Other };
 
-Kind KindOf(const TSimpleXMLElem& Element);
+Kind KindOfOther(const TSimpleXMLElem& Element);
+
+inline Kind KindOf(const TSimpleXMLElem& Element) {
+  // Ordinary elements are nearly all there is: an identity test of the type settles them.
+  if (&typeid(Element) == &typeid(TSimpleXMLElemClassic)) return Kind::Classic;
+  return KindOfOther(Element);
+}
 
 class TreeWriter {
 public:
@@ -42,8 +49,10 @@ private:
     int next;               // the next child to write
     std::size_t indent;     // length of the element's own indent in indent_
     std::size_t childIndent;
-    std::size_t nameStart;  // the encoded tag name in names_, empty for an unnamed element
-    std::size_t nameLength;
+    std::size_t nameStart;  // where this element's part of names_ begins
+    const char* tag;        // the tag name as written: in the element's own name, or in names_
+    std::size_t tagLength;  // at nameStart when tagInNames
+    bool tagInNames;
     bool named;             // whether it wrote a start tag and so owes an end tag
   };
 

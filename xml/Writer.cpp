@@ -62,7 +62,7 @@ void Output::WriteOut(const char* Data, std::size_t Count) {
 // ---------------------------------------------------------------------------------------------
 // TreeWriter
 
-Kind KindOf(const TSimpleXMLElem& Element) {
+Kind KindOfOther(const TSimpleXMLElem& Element) {
   const std::type_info& type = typeid(Element);
   if (type == typeid(TSimpleXMLElemClassic)) return Kind::Classic;
   if (type == typeid(TSimpleXMLElemText)) return Kind::Text;
@@ -216,40 +216,47 @@ void TreeWriter::Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Documen
 
 void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
   const Encoding enc = EncodingOf(Document);
-  const bool named = !Element.Name().empty();
+  const std::string& name = Element.Name();
+  const bool named = !name.empty();
   const std::size_t nameStart = names_.size();
+  // The tag name is encoded once and kept for the end tag, so both match byte for byte. Most
+  // names need no encoding and no prefix: then the element's own name is the tag.
+  std::string_view tag = name;
+  bool tagInNames = false;
   if (named) {
-    // The tag name is encoded once and kept for the end tag, so both match byte for byte.
+    const std::string& prefix = Element.Prefix();
     if (enc.document != nullptr) {
       scratch_ = Element.FullName();
       enc.document->EncodeValue(scratch_);
       names_ += scratch_;
-    } else {
-      if (!Element.Prefix().empty()) {
-        xmlenc::AppendEncoded(names_, Element.Prefix(), enc.mode);
+      tagInNames = true;
+    } else if (!prefix.empty() || xmlenc::EncodedLength(name, enc.mode) != name.size()) {
+      if (!prefix.empty()) {
+        xmlenc::AppendEncoded(names_, prefix, enc.mode);
         names_ += ':';
       }
-      xmlenc::AppendEncoded(names_, Element.Name(), enc.mode);
+      xmlenc::AppendEncoded(names_, name, enc.mode);
+      tagInNames = true;
     }
+    if (tagInNames) tag = std::string_view(names_).substr(nameStart);
     out_.Append(indent_);
     out_.Append('<');
-    out_.Append(std::string_view(names_).substr(nameStart));
+    out_.Append(tag);
     AppendAttributes(Element, enc);
   }
-  const std::size_t nameLength = names_.size() - nameStart;
 
   TSimpleXMLElems* children = Element.ChildrenIfAny();
   if (children == nullptr || children->Count() == 0) {
     // An unnamed element without children writes nothing at all, not even its value.
     if (named) {
       if (Element.Value().empty()) {
-        out_.Append("/>\r\n");
+        out_.Append(std::string_view("/>\r\n", 4));
       } else {
         out_.Append('>');
         AppendValue(Element.Value(), enc);
-        out_.Append("</");
-        out_.Append(std::string_view(names_).substr(nameStart));
-        out_.Append(">\r\n");
+        out_.Append(std::string_view("</", 2));
+        out_.Append(tag);
+        out_.Append(std::string_view(">\r\n", 3));
       }
     }
     names_.resize(nameStart);
@@ -258,10 +265,11 @@ void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
   }
 
   // With children the element's own value is not written.
-  if (named) out_.Append(">\r\n");
+  if (named) out_.Append(std::string_view(">\r\n", 3));
   const std::size_t ownIndent = indent_.size();
   if (Document != nullptr && Document->Options().Contains(sxoAutoIndent)) indent_ += Document->IndentString();
-  stack_.push_back(Frame{&Element, Document, 0, ownIndent, indent_.size(), nameStart, nameLength, named});
+  stack_.push_back(Frame{&Element, Document, 0, ownIndent, indent_.size(), nameStart, tag.data(), tag.size(),
+                         tagInNames, named});
 }
 
 void TreeWriter::Drain() {
@@ -270,6 +278,8 @@ void TreeWriter::Drain() {
     TSimpleXMLElems& children = *top.element->ChildrenIfAny();
     if (top.next < children.Count()) {
       TSimpleXMLElem& child = *children.Item(top.next++);
+      // Elements lie scattered in memory: ask for the next one while this one is written.
+      if (top.next < children.Count()) __builtin_prefetch(children.Item(top.next));
       indent_.resize(top.childIndent);
       // A child normally belongs to the tree of the element that lists it; one whose parent is
       // elsewhere (moved in by Append) takes its document from its own ancestors.
@@ -282,9 +292,11 @@ void TreeWriter::Drain() {
     if (done.named) {
       indent_.resize(done.indent);
       out_.Append(indent_);
-      out_.Append("</");
-      out_.Append(std::string_view(names_).substr(done.nameStart, done.nameLength));
-      out_.Append(">\r\n");
+      out_.Append(std::string_view("</", 2));
+      // names_ may have moved since the start tag; the element's own name has not.
+      out_.Append(done.tagInNames ? std::string_view(names_.data() + done.nameStart, done.tagLength)
+                                  : std::string_view(done.tag, done.tagLength));
+      out_.Append(std::string_view(">\r\n", 3));
     }
     names_.resize(done.nameStart);
     Notify();
