@@ -1,0 +1,445 @@
+// The XML file storage on real files in a temporary folder: which file it reads and writes and
+// when, and that no failure costs the file its content.
+
+#include "platform/FileSystem.h"
+#include "storage/StorageErrors.h"
+#include "xmlstorage/AppXMLStorage.h"
+#include "xmlstorage/TempFolder.h"
+#include "xmlstorage/TreeText.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+using testing::PathExists;
+using testing::ReadFileBytes;
+using testing::ScopedEnv;
+using testing::TempFolder;
+using testing::TreeText;
+using testing::WriteFileBytes;
+
+const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n";
+
+class XmlFileStorage : public ::testing::Test {
+protected:
+  std::unique_ptr<TAppXMLFileStorage> Open(const std::string& fileName, const char* root = "Configuration") {
+    auto storage = std::make_unique<TAppXMLFileStorage>();
+    storage->SetRootNodeName(root);
+    storage->SetLocation(flCustom);
+    storage->SetFileName(fileName);
+    return storage;
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(XmlFileStorage, FlushCreatesTheFileAndItsFolders) {
+  const std::string name = folder.File("new/sub/list.xml");
+  auto storage = Open(name, "Filters");
+  EXPECT_FALSE(PathExists(name));
+  storage->WriteInteger("Count", 1);
+  storage->WriteString("0\\Name", "a & b");
+  storage->Flush();
+  EXPECT_EQ(ReadFileBytes(name), std::string(kDeclaration) +
+                                     "<Filters>\r\n"
+                                     "  <Count>1</Count>\r\n"
+                                     "  <0>\r\n"
+                                     "    <Name>a & b</Name>\r\n"
+                                     "  </0>\r\n"
+                                     "</Filters>\r\n");
+  auto again = Open(name, "Filters");
+  EXPECT_EQ(again->ReadInteger("Count", 0), 1);
+  EXPECT_EQ(again->ReadString("0\\Name", ""), "a & b");
+}
+
+TEST_F(XmlFileStorage, FlushIntoAFolderThatCannotBeMadeRaisesTheCreateError) {
+  WriteFileBytes(folder.File("plain"), "not a folder");
+  const std::string name = folder.File("plain/sub/list.xml");
+  auto storage = Open(name);
+  storage->WriteString("A", "x");
+  try {
+    storage->Flush();
+    ADD_FAILURE() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file " + name);
+  }
+  EXPECT_EQ(ReadFileBytes(folder.File("plain")), "not a folder");
+}
+
+TEST_F(XmlFileStorage, ReleaseWritesTheFileInTheWritersLayout) {
+  const std::string name = folder.File("list.xml");
+  WriteFileBytes(name, "<Configuration><A>x</A><B><C>y</C></B></Configuration>");
+  {
+    auto storage = Open(name);
+    EXPECT_EQ(storage->ReadString("B\\C", ""), "y");
+  }
+  EXPECT_EQ(ReadFileBytes(name), std::string(kDeclaration) +
+                                     "<Configuration>\r\n"
+                                     "  <A>x</A>\r\n"
+                                     "  <B>\r\n"
+                                     "    <C>y</C>\r\n"
+                                     "  </B>\r\n"
+                                     "</Configuration>\r\n");
+}
+
+TEST_F(XmlFileStorage, AbsentFileEmptiesTheRootAndKeepsPrologAndName) {
+  const std::string first = folder.File("first.xml");
+  WriteFileBytes(first, "<?xml version=\"1.0\"?>\r\n<!-- kept -->\r\n<Other a=\"1\"><A>x</A></Other>\r\n");
+  auto storage = Open(first);
+  EXPECT_EQ(storage->RootNodeName(), "Other");
+  ASSERT_EQ(storage->XmlDocument().Prolog().Count(), 2);
+
+  storage->SetFileName(folder.File("absent.xml"));
+  EXPECT_EQ(storage->RootNodeName(), "Other");
+  EXPECT_EQ(storage->XmlDocument().Prolog().Count(), 2);
+  EXPECT_EQ(TreeText(storage->XmlDocument()), "Other");
+  EXPECT_EQ(storage->XmlDocument().Root().Props().Count(), 0);
+  EXPECT_FALSE(PathExists(folder.File("absent.xml")));
+
+  // An explicit Reload of an absent file does the same.
+  storage->XmlDocument().Root().Children().Add("Stray", "v");
+  storage->Reload();
+  EXPECT_EQ(TreeText(storage->XmlDocument()), "Other");
+}
+
+TEST_F(XmlFileStorage, ReadOnlyFileIsNeverWritten) {
+  const std::string name = folder.File("locked.xml");
+  const std::string content = "<Configuration><A>x</A></Configuration>";
+  WriteFileBytes(name, content);
+  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  {
+    auto storage = Open(name);
+    EXPECT_TRUE(storage->MediumReadOnly());
+    EXPECT_TRUE(storage->ReadOnly());
+    EXPECT_EQ(storage->ReadString("A", ""), "x");
+    storage->WriteString("A", "changed");
+    storage->WriteInteger("B", 1);
+    EXPECT_EQ(storage->ReadString("A", ""), "x");
+    EXPECT_FALSE(storage->HasValue("B"));
+    EXPECT_NO_THROW(storage->Flush());
+    storage->SetAutoFlush(true);
+    storage->WriteString("A", "changed");
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+  struct stat info {};
+  ASSERT_EQ(::stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST_F(XmlFileStorage, FileMadeReadOnlyAfterLoadingIsNotReplaced) {
+  const std::string name = folder.File("late.xml");
+  const std::string content = "<Configuration><A>x</A></Configuration>";
+  WriteFileBytes(name, content);
+  {
+    auto storage = Open(name);
+    EXPECT_FALSE(storage->ReadOnly());
+    storage->WriteString("A", "changed");
+    ASSERT_EQ(::chmod(name.c_str(), 0400), 0);
+    try {
+      storage->Flush();
+      ADD_FAILURE() << "no exception";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message(), "Cannot open file " + name);
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+}
+
+TEST_F(XmlFileStorage, StoredReadOnlyFlagKeepsTheFile) {
+  const std::string name = folder.File("flag.xml");
+  const std::string content = "<Configuration><A>x</A></Configuration>";
+  WriteFileBytes(name, content);
+  {
+    auto storage = Open(name);
+    storage->WriteString("A", "changed");
+    storage->SetReadOnly(true);
+    storage->Flush();
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+}
+
+TEST_F(XmlFileStorage, UnreadableFileRaisesTheOpenError) {
+  // A socket is a directory entry that is no folder and that no process can open as a file.
+  const std::string name = folder.File("socket.xml");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(name.size(), sizeof address.sun_path);
+  name.copy(address.sun_path, name.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  auto storage = Open(folder.File("absent.xml"));
+  storage->WriteString("Kept", "x");
+  try {
+    storage->SetFileName(name);
+    ADD_FAILURE() << "no exception";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file " + name);
+  }
+  // The document keeps what it held, the name is the new one, and nothing is written to it.
+  EXPECT_EQ(storage->FileName(), name);
+  EXPECT_EQ(storage->ReadString("Kept", ""), "x");
+  EXPECT_TRUE(storage->LoadFailed());
+  EXPECT_THROW(storage->Flush(), EQuilAppStorageError);
+  ::close(fd);
+}
+
+class XmlMalformedFile : public XmlFileStorage, public ::testing::WithParamInterface<const char*> {};
+
+// The parser's own message for the text.
+std::string ParserMessage(const std::string& text) {
+  TSimpleXML document;
+  try {
+    document.ReadFromString(text);
+  } catch (const ESimpleXMLError& e) {
+    return e.Message();
+  }
+  return "<parsed>";
+}
+
+TEST_P(XmlMalformedFile, RaisesTheParserErrorAndStaysAsItWas) {
+  const std::string name = folder.File("bad.xml");
+  const std::string content = GetParam();
+  WriteFileBytes(name, content);
+  const std::string expected = ParserMessage(content);
+  ASSERT_NE(expected, "<parsed>");
+  {
+    auto storage = std::make_unique<TAppXMLFileStorage>();
+    storage->SetLocation(flCustom);
+    try {
+      storage->SetFileName(name);
+      ADD_FAILURE() << "no exception";
+    } catch (const ESimpleXMLError& e) {
+      EXPECT_EQ(e.Message(), expected);
+    }
+    EXPECT_TRUE(storage->LoadFailed());
+    storage->WriteString("New", "value");
+    try {
+      storage->Flush();
+      ADD_FAILURE() << "no exception";
+    } catch (const EQuilAppStorageError& e) {
+      EXPECT_EQ(e.Message(), "Cannot write file " + name + ": its last load failed");
+    }
+    storage->SetAutoFlush(true);
+    EXPECT_THROW(storage->WriteString("New", "again"), EQuilAppStorageError);
+    EXPECT_THROW(storage->Reload(), ESimpleXMLError);
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, XmlMalformedFile,
+                         ::testing::Values("<Configuration><A>x</A>", "<Configuration><A>x</B></Configuration>",
+                                           "<Configuration><A>x</A></Configuration",
+                                           "<?xml version=\"1.0\"?><Configuration><A x=></A></Configuration>",
+                                           "<Configuration>\r\n  <A>\r\n    <B>deep</B>\r\n  <!-- no end"));
+
+TEST_F(XmlFileStorage, LaterSuccessfulLoadAllowsWritingAgain) {
+  const std::string name = folder.File("repaired.xml");
+  WriteFileBytes(name, "<Configuration><A>x</A>");
+  auto storage = std::make_unique<TAppXMLFileStorage>();
+  storage->SetLocation(flCustom);
+  EXPECT_THROW(storage->SetFileName(name), ESimpleXMLError);
+  WriteFileBytes(name, "<Configuration><A>fixed</A></Configuration>");
+  storage->Reload();
+  EXPECT_FALSE(storage->LoadFailed());
+  storage->WriteString("B", "y");
+  storage->Flush();
+  auto again = Open(name);
+  EXPECT_EQ(again->ReadString("A", ""), "fixed");
+  EXPECT_EQ(again->ReadString("B", ""), "y");
+}
+
+TEST_F(XmlFileStorage, NewFileNameAfterAFailedLoadAllowsWritingThere) {
+  const std::string bad = folder.File("bad.xml");
+  const std::string content = "<Configuration><A>x</A>";
+  WriteFileBytes(bad, content);
+  const std::string good = folder.File("good.xml");
+  {
+    auto storage = std::make_unique<TAppXMLFileStorage>();
+    storage->SetLocation(flCustom);
+    EXPECT_THROW(storage->SetFileName(bad), ESimpleXMLError);
+    storage->SetFileName(good);
+    EXPECT_FALSE(storage->LoadFailed());
+    storage->WriteString("B", "y");
+  }
+  EXPECT_EQ(ReadFileBytes(bad), content);
+  EXPECT_EQ(Open(good)->ReadString("B", ""), "y");
+}
+
+TEST_F(XmlFileStorage, FailedTextLoadIsNotWrittenEither) {
+  const std::string name = folder.File("text.xml");
+  const std::string content = "<Configuration><A>x</A></Configuration>";
+  WriteFileBytes(name, content);
+  {
+    auto storage = Open(name);
+    EXPECT_THROW(storage->SetStoreText("<Configuration><A>partial"), ESimpleXMLError);
+    EXPECT_THROW(storage->Flush(), EQuilAppStorageError);
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+}
+
+TEST_F(XmlFileStorage, ChangingTheFileFlushesTheOldAndLoadsTheNew) {
+  const std::string a = folder.File("a.xml");
+  const std::string b = folder.File("b.xml");
+  WriteFileBytes(a, "<Configuration><V>a</V></Configuration>");
+  WriteFileBytes(b, "<Configuration><V>b</V></Configuration>");
+  auto storage = Open(a);
+  storage->WriteString("V", "a2");
+  storage->SetFileName(b);
+  EXPECT_EQ(storage->ReadString("V", ""), "b");
+  EXPECT_EQ(Open(a)->ReadString("V", ""), "a2");
+
+  // The same name again changes nothing: no flush, no reload.
+  WriteFileBytes(b, "<Configuration><V>outside</V></Configuration>");
+  storage->WriteString("V", "inside");
+  storage->SetFileName(b);
+  EXPECT_EQ(storage->ReadString("V", ""), "inside");
+  EXPECT_EQ(ReadFileBytes(b), "<Configuration><V>outside</V></Configuration>");
+
+  // Inside an update bracket the name changes alone.
+  storage->BeginUpdate();
+  storage->SetFileName(a);
+  EXPECT_EQ(storage->ReadString("V", ""), "inside");
+  EXPECT_EQ(ReadFileBytes(b), "<Configuration><V>outside</V></Configuration>");
+  storage->EndUpdate();
+}
+
+TEST_F(XmlFileStorage, NameEventChangeFlushesAndReloads) {
+  const std::string a = folder.File("a.xml");
+  const std::string b = folder.File("b.xml");
+  WriteFileBytes(b, "<Configuration><V>b</V></Configuration>");
+  auto storage = Open(a);
+  storage->WriteString("V", "a");
+  storage->SetOnGetFileName([&](TCustomAppStorage& Sender, std::string& FileName) {
+    EXPECT_EQ(&Sender, storage.get());
+    FileName = b;
+  });
+  EXPECT_EQ(storage->ResolvedFileName(), b);
+  EXPECT_EQ(storage->ReadString("V", ""), "b");
+  EXPECT_EQ(Open(a)->ReadString("V", ""), "a");
+}
+
+TEST_F(XmlFileStorage, FirstAccessLoadsANameSetWhileLoading) {
+  const std::string name = folder.File("streamed.xml");
+  WriteFileBytes(name, "<Configuration><V>streamed</V></Configuration>");
+  for (bool endLoading : {true, false}) {
+    SCOPED_TRACE(endLoading);
+    TAppXMLFileStorage storage;
+    storage.BeginLoading();
+    storage.SetLocation(flCustom);
+    storage.SetFileName(name);
+    EXPECT_FALSE(storage.LoadedOnce());
+    if (endLoading) {
+      storage.EndLoading();
+      EXPECT_TRUE(storage.LoadedOnce());
+    }
+    EXPECT_EQ(storage.ReadString("V", ""), "streamed");
+    EXPECT_TRUE(storage.LoadedOnce());
+    storage.SetReadOnly(true);
+  }
+}
+
+TEST_F(XmlFileStorage, AutoFlushAndAutoReloadFollowTheFile) {
+  const std::string name = folder.File("auto.xml");
+  auto storage = Open(name);
+  storage->SetAutoFlush(true);
+  storage->SetAutoReload(true);
+  storage->WriteString("V", "1");
+  EXPECT_EQ(Open(name)->ReadString("V", ""), "1");
+  WriteFileBytes(name, "<Configuration><V>2</V></Configuration>");
+  EXPECT_EQ(storage->ReadString("V", ""), "2");
+}
+
+TEST_F(XmlFileStorage, WithoutAutoReloadTheFileIsReadOnce) {
+  const std::string name = folder.File("once.xml");
+  WriteFileBytes(name, "<Configuration><V>1</V></Configuration>");
+  auto storage = Open(name);
+  WriteFileBytes(name, "<Configuration><V>2</V></Configuration>");
+  EXPECT_EQ(storage->ReadString("V", ""), "1");
+  storage->SetReadOnly(true);
+}
+
+TEST_F(XmlFileStorage, CustomLocationWithoutANameHasNoFile) {
+  TAppXMLFileStorage storage;
+  storage.SetLocation(flCustom);
+  EXPECT_EQ(storage.ResolvedFileName(), "");
+  storage.WriteString("A", "x");
+  EXPECT_NO_THROW(storage.Flush());
+  storage.Reload();
+  EXPECT_EQ(TreeText(storage.XmlDocument()), "Configuration");
+}
+
+struct ExtensionCase {
+  const char* given;
+  const char* stored;
+};
+
+TEST(XmlFileName, DefaultExtension) {
+  const ExtensionCase cases[] = {
+      {"filters", "filters.xml"}, {"filters.old", "filters.old"}, {"dir.d/filters", "dir.d/filters.xml"},
+      {"dir.d\\filters", "dir.d\\filters.xml"}, {"", ""}, {".hidden", ".hidden"}, {"a.", "a."},
+  };
+  for (const ExtensionCase& c : cases) {
+    SCOPED_TRACE(c.given);
+    TAppXMLFileStorage storage;
+    storage.BeginUpdate();  // no file is touched
+    storage.SetFileName(c.given);
+    EXPECT_EQ(storage.FileName(), c.stored);
+    storage.EndUpdate();
+    storage.SetReadOnly(true);
+  }
+}
+
+struct LocationCase {
+  TFileLocation location;
+  const char* fileName;
+  const char* tmpdir;  // nullptr: unset
+  const char* xdg;
+  const char* home;
+  std::string resolved;  // "EXE/" stands for the program's folder
+};
+
+TEST(XmlFileName, ResolvedFileNameForEachLocation) {
+  const LocationCase cases[] = {
+      {flCustom, "", nullptr, nullptr, nullptr, ""},
+      {flCustom, "rel/f.xml", nullptr, nullptr, nullptr, "rel/f.xml"},
+      {flExeFile, "", nullptr, nullptr, nullptr, ""},
+      {flWindows, "sub/f.xml", nullptr, nullptr, nullptr, "/etc/f.xml"},
+      {flExeFile, "C:\\data\\filters.xml", nullptr, nullptr, nullptr, "EXE/filters.xml"},
+      {flExeFile, "/abs/f.xml", nullptr, nullptr, nullptr, "EXE/f.xml"},
+      {flTemp, "f.xml", "/var/tmp/", nullptr, nullptr, "/var/tmp/f.xml"},
+      {flTemp, "x/f.xml", "/var/tmp", nullptr, nullptr, "/var/tmp/f.xml"},
+      {flTemp, "f.xml", nullptr, nullptr, nullptr, "/tmp/f.xml"},
+      {flTemp, "f.xml", "", nullptr, nullptr, "/tmp/f.xml"},
+      {flUserFolder, "sub/f.xml", nullptr, "/cfg", "/home/u", "/cfg/sub/f.xml"},
+      {flUserFolder, "/abs/f.xml", nullptr, "/cfg/", "/home/u", "/cfg/f.xml"},
+      {flUserFolder, "f.xml", nullptr, nullptr, "/home/u", "/home/u/.config/f.xml"},
+      {flUserFolder, "f.xml", nullptr, "", "/home/u", "/home/u/.config/f.xml"},
+  };
+  const std::string exeFolder = ExtractFilePath(ExeFileName());
+  ASSERT_FALSE(exeFolder.empty());
+  for (const LocationCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fileName) + " at " + std::to_string(c.location));
+    ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    TAppXMLFileStorage storage;
+    storage.BeginUpdate();  // no file is touched
+    storage.SetLocation(c.location);
+    storage.SetFileName(c.fileName);
+    std::string expected = c.resolved;
+    if (expected.rfind("EXE/", 0) == 0) expected = exeFolder + expected.substr(4);
+    EXPECT_EQ(storage.ResolvedFileName(), expected);
+    storage.EndUpdate();
+    storage.SetReadOnly(true);
+  }
+}
+
+}  // namespace
+}  // namespace korvane
