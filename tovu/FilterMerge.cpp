@@ -48,22 +48,47 @@ void TFilterListMerger::WriteEntry(std::int32_t Index) {
   output_->WriteString(EntryPath(Index, "Name"), currentEntry_.Name);
   output_->WriteString(EntryPath(Index, "Include"), currentEntry_.Include);
   output_->WriteString(EntryPath(Index, "Exclude"), currentEntry_.Exclude);
+  // A write that reached the output itself (no sub-storage took it, no read-only state dropped
+  // it, no value coding changed it) reads back unchanged: take the name in now instead of
+  // reading it back in IsKnownName.
+  if (Index == namesSeen_ && output_->SubStorages().Count() == 0 && !output_->ReadOnly() &&
+      output_->ValueCodingDepth() == 0) {
+    TakeInName(currentEntry_.Name);
+  }
+}
+
+void TFilterListMerger::TakeInName(std::string_view Name) {
+  if (firstIndex_.find(Name) == firstIndex_.end()) {
+    char* text = static_cast<char*>(names_.allocate(Name.size() + 1, 1));
+    std::memcpy(text, Name.data(), Name.size());
+    firstIndex_.emplace(std::string_view(text, Name.size()), namesSeen_);
+  }
+  ++namesSeen_;
 }
 
 bool TFilterListMerger::IsKnownName(std::string_view Name, std::int32_t Count) {
   if (Name.empty()) return true;
-  // Each entry's name is taken from the output once; the entries taken in are not written again
-  // (WriteEntry starts over if one is), so the table answers for every Count up to namesSeen_.
-  for (; namesSeen_ < Count; ++namesSeen_) {
-    const std::string name = output_->ReadString(EntryPath(namesSeen_, "Name"), "");
-    if (firstIndex_.find(name) != firstIndex_.end()) continue;
-    char* text = static_cast<char*>(names_.allocate(name.size() + 1, 1));
-    std::memcpy(text, name.data(), name.size());
-    firstIndex_.emplace(std::string_view(text, name.size()), namesSeen_);
-  }
+  // Each entry's name is taken in once; the entries taken in are not written again (WriteEntry
+  // starts over if one is), so the table answers for every Count up to namesSeen_.
+  while (namesSeen_ < Count) TakeInName(output_->ReadString(EntryPath(namesSeen_, "Name"), ""));
   const auto found = firstIndex_.find(Name);
   return found != firstIndex_.end() && found->second < Count;
 }
+
+namespace {
+
+// Binds Storage to FileName and loads the file, once. Setting the name outside an update bracket
+// loads the file already, and the explicit Reload would load it a second time. The flush to the
+// old name that the bracket also skips has nothing to write: the input storage is read-only and
+// the output storage has had no file before.
+void BindAndLoad(TAppXMLFileStorage& Storage, const std::string& FileName) {
+  Storage.BeginUpdate();
+  Storage.SetFileName(FileName);
+  Storage.EndUpdate();
+  Storage.Reload();
+}
+
+}  // namespace
 
 void MergeFilterLists(const std::string& OldListName, const std::string& NewListName,
                       const std::string& ListFileName) {
@@ -79,10 +104,8 @@ void MergeFilterLists(const std::string& OldListName, const std::string& NewList
     ~WriteGuard() { storage.SetReadOnly(true); }
   } writeGuard{*xmlOUT};
 
-  xmlIN->SetFileName(OldListName);
-  xmlIN->Reload();
-  xmlOUT->SetFileName(ListFileName);
-  xmlOUT->Reload();
+  BindAndLoad(*xmlIN, OldListName);
+  BindAndLoad(*xmlOUT, ListFileName);
 
   TFilterListMerger merger(*xmlIN, *xmlOUT);
   while (xmlIN->ReadInteger("Count", 0) > inputIndex) {
@@ -92,8 +115,7 @@ void MergeFilterLists(const std::string& OldListName, const std::string& NewList
     ++outputIndex;
   }
 
-  xmlIN->SetFileName(NewListName);
-  xmlIN->Reload();
+  BindAndLoad(*xmlIN, NewListName);
   inputIndex = 0;
   while (xmlIN->ReadInteger("Count", 0) > inputIndex) {
     merger.ReadEntry(inputIndex);

@@ -44,6 +44,8 @@ public:
 
 private:
   const std::string& EntryPath(std::int32_t Index, std::string_view ValueName);
+  // Records Name as the name of entry namesSeen_ and moves on to the next entry.
+  void TakeInName(std::string_view Name);
 
   TCustomAppStorage* input_;
   TCustomAppStorage* output_;

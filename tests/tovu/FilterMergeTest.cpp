@@ -106,6 +106,16 @@ TEST_F(FilterMergerTest, EntriesThatWereThereBeforeCount) {
   ExpectSameAnswers(6);
 }
 
+TEST_F(FilterMergerTest, NameElementWithChildren) {
+  // A loaded entry whose Name element holds elements of its own, then written over.
+  output_->WriteString("0\\Name\\Sub", "S");
+  Write(0, "A");
+  output_->WriteString("1\\Name\\Sub", "T");
+  ExpectSameAnswers(2);
+  Write(1, "B");
+  ExpectSameAnswers(3);
+}
+
 TEST_F(FilterMergerTest, RewrittenEntryIsSeen) {
   Write(0, "A");
   Write(1, "B");
