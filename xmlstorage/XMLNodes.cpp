@@ -19,11 +19,15 @@ bool HasWhiteSpace(std::string_view name) {
 // Whether the writer's text of an element of this name reads back as the same name. The parser
 // ends a tag name at '/', ':' and '>', and takes "<!" and "<?" for other constructs; an element
 // without a name is not written at all.
-void CheckNewNodeName(std::string_view name) {
-  bool fits = !name.empty() && name.front() != '!' && name.front() != '?';
+bool NameFitsFile(std::string_view name) {
+  if (name.empty() || name.front() == '!' || name.front() == '?') return false;
   for (char c : name)
-    if (c == '<' || c == '>' || c == '/' || c == ':') fits = false;
-  if (!fits) throw EQuilException(Format("'%s' cannot be the name of an XML node", {name}));
+    if (c == '<' || c == '>' || c == '/' || c == ':') return false;
+  return true;
+}
+
+void CheckNewNodeName(std::string_view name) {
+  if (!NameFitsFile(name)) throw EQuilException(Format("'%s' cannot be the name of an XML node", {name}));
 }
 
 // The child of parent named name (the last of equal names, case ignored), without creating the
@@ -144,13 +148,15 @@ TSimpleXMLElem& TCustomAppXMLStorage::ForceValue(std::string_view P) {
   std::string key;
   std::string valueName;
   SplitPath(P, key, valueName);
-  // The value's name is checked before any folder is made for it.
-  TSimpleXMLElem* folder = FindNode(key);
-  TSimpleXMLElem* value = folder != nullptr ? Child(*folder, valueName) : nullptr;
-  if (value != nullptr) return *value;
-  CheckNewNodeName(valueName);
-  if (folder == nullptr) folder = ForceNode(key);
-  return folder->Children().Add(valueName);
+  // A value name the file could not give back is refused before any folder is made for it.
+  if (!NameFitsFile(valueName)) {
+    TSimpleXMLElem* folder = FindNode(key);
+    if (TSimpleXMLElem* value = folder != nullptr ? Child(*folder, valueName) : nullptr) return *value;
+    CheckNewNodeName(valueName);
+  }
+  TSimpleXMLElem& folder = *ForceNode(key);
+  if (TSimpleXMLElem* value = Child(folder, valueName)) return *value;
+  return folder.Children().Add(valueName);
 }
 
 bool TCustomAppXMLStorage::ValueExists(std::string_view P) {

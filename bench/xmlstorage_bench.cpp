@@ -1,0 +1,133 @@
+// The XML storage through its public operations: n string values written at i\Name (each a new
+// entry), then all read back. With AutoFlush and AutoReload off an access walks its path and
+// nothing else, so the time per operation must stay flat from 10^5 to 10^6 entries.
+#include "xmlstorage/AppXMLStorage.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <ctime>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvane::TAppXMLFileStorage;
+
+// The machine is shared: the time this thread spent on the CPU says more than the wall clock.
+double ThreadNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+std::vector<std::string> Paths(int n) {
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) paths.push_back(std::to_string(i) + "\\Name");
+  return paths;
+}
+
+// A storage with no file, or one bound to a file name that is never written (the bench does
+// not flush, and the storage is made read-only before it is released).
+std::unique_ptr<TAppXMLFileStorage> NewStorage(bool withFile) {
+  auto storage = std::make_unique<TAppXMLFileStorage>();
+  storage->SetRootNodeName("Filters");
+  storage->SetLocation(korvane::flTemp);
+  if (withFile) storage->SetFileName("xmlstorage-bench-never-written.xml");
+  return storage;
+}
+
+struct Times {
+  double write = 0;
+  double read = 0;
+};
+
+Times WriteThenRead(TAppXMLFileStorage& storage, const std::vector<std::string>& paths) {
+  Times times;
+  const double start = ThreadNanoseconds();
+  for (const std::string& path : paths) storage.WriteString(path, "*.tmp");
+  const double written = ThreadNanoseconds();
+  std::size_t found = 0;
+  for (const std::string& path : paths) found += storage.ReadString(path, "").size();
+  const double read = ThreadNanoseconds();
+  benchmark::DoNotOptimize(found);
+  if (found != paths.size() * 5) std::abort();
+  times.write = written - start;
+  times.read = read - written;
+  return times;
+}
+
+void Report(benchmark::State& state, const Times& total, int n) {
+  const double ops = static_cast<double>(n) * static_cast<double>(state.iterations());
+  state.counters["ns_per_write"] = total.write / ops;
+  state.counters["ns_per_read"] = total.read / ops;
+  state.counters["ns_per_op"] = (total.write + total.read) / (2 * ops);
+}
+
+// Warm: the heap has been touched by an untimed round first, so the figures compare the work of
+// the storage rather than first-touch page faults.
+void BM_WriteThenRead(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const bool withFile = state.range(1) != 0;
+  const std::vector<std::string> paths = Paths(n);
+  {
+    auto warmUp = NewStorage(withFile);
+    WriteThenRead(*warmUp, paths);
+    warmUp->SetReadOnly(true);
+  }
+  Times total;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto storage = NewStorage(withFile);
+    state.ResumeTiming();
+    const Times times = WriteThenRead(*storage, paths);
+    total.write += times.write;
+    total.read += times.read;
+    state.PauseTiming();
+    storage->SetReadOnly(true);
+    storage.reset();  // releasing is not what is measured here
+    state.ResumeTiming();
+  }
+  Report(state, total, n);
+}
+BENCHMARK(BM_WriteThenRead)
+    ->ArgNames({"n", "file"})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Cold: one round on memory the process has not touched before (run it alone, first, to see the
+// figure of a fresh process).
+void BM_WriteThenReadCold(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const std::vector<std::string> paths = Paths(n);
+  Times total;
+  for (auto _ : state) {
+    auto storage = NewStorage(false);
+    const Times times = WriteThenRead(*storage, paths);
+    total.write += times.write;
+    total.read += times.read;
+    state.PauseTiming();
+    storage.reset();
+    state.ResumeTiming();
+  }
+  Report(state, total, n);
+}
+BENCHMARK(BM_WriteThenReadCold)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Keep freed memory in the heap (see BM_WriteThenRead).
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
