@@ -2,7 +2,10 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace korvane {
 
@@ -88,6 +91,27 @@ void BindAndLoad(TAppXMLFileStorage& Storage, const std::string& FileName) {
   Storage.Reload();
 }
 
+// The indices of the entries that have an element in Storage, ascending. Reading an entry at any
+// other index finds no values.
+std::vector<std::int32_t> EntryIndices(TCustomAppXMLStorage& Storage) {
+  std::vector<std::int32_t> indices;
+  TSimpleXMLElem* entries = Storage.FindNode(Storage.ExpandPath(""));
+  if (entries == nullptr) return indices;
+  const TSimpleXMLElems& children = entries->Children();
+  indices.reserve(static_cast<std::size_t>(children.Count()));
+  for (int i = 0; i < children.Count(); ++i) {
+    const std::string& name = children.Item(i)->Name();
+    std::int32_t index = 0;
+    // Only the decimal form that the entry paths use names an entry.
+    if (name.empty() || name.size() > 10 || (name[0] == '0' && name.size() > 1)) continue;
+    if (name.find_first_not_of("0123456789") != std::string::npos || !TryStrToInt(name, index)) continue;
+    indices.push_back(index);
+  }
+  if (!std::is_sorted(indices.begin(), indices.end())) std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  return indices;
+}
+
 }  // namespace
 
 void MergeFilterLists(const std::string& OldListName, const std::string& NewListName,
@@ -116,10 +140,13 @@ void MergeFilterLists(const std::string& OldListName, const std::string& NewList
   }
 
   BindAndLoad(*xmlIN, NewListName);
-  inputIndex = 0;
-  while (xmlIN->ReadInteger("Count", 0) > inputIndex) {
-    merger.ReadEntry(inputIndex);
-    ++inputIndex;
+  // An index of the new list without an entry element reads with an empty name, which is dropped:
+  // visiting only the entries there are gives the same list, and a Count far beyond them costs
+  // nothing. Count cannot change on the way (the input is read-only and not reloaded).
+  const std::int32_t newCount = xmlIN->ReadInteger("Count", 0);
+  for (const std::int32_t index : EntryIndices(*xmlIN)) {
+    if (index >= newCount) break;
+    merger.ReadEntry(index);
     if (!merger.IsKnownName(merger.CurrentEntry().Name, outputIndex)) {
       merger.WriteEntry(outputIndex);
       ++outputIndex;

@@ -136,6 +136,10 @@ std::vector<ToolCase> MergeCases() {
       Lines({kDeclaration, "<Config>", "  <Other>1</Other>"}) + CreatedList(kDocsPictures, "  ") + "</Config>\r\n";
   const std::string configNewAfter = Lines({kDeclaration, "<Config>", "  <Other>1</Other>"}) +
                                      CreatedList(kNewDocsPictures, "  ") + "</Config>\r\n";
+  const std::string sparse = "<Filters><Count>2147483647</Count><2147483647><Name>Beyond</Name></2147483647>"
+                             "<2000000000><Name>Farther</Name><Include>g</Include></2000000000>"
+                             "<007><Name>Padded</Name></007><x5><Name>Other</Name></x5>"
+                             "<12><Name>Far</Name><Include>f</Include></12><3><Name>Documents</Name></3></Filters>";
   const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
   const std::string utf8List = utf8 + "\r\n<Filters><Count>0</Count></Filters>\r\n";
   const std::string created = kDeclaration + "\r\n" + CreatedList(kDocsPictures);
@@ -207,6 +211,12 @@ std::vector<ToolCase> MergeCases() {
        {{"list.xml", docsList}, {"list.old", docsList}, {"new.xml", "<Filters><0><Name>N</Name></0></Filters>"}},
        "", 0,
        Files{{"list.xml", docsList}, {"list.old", docsList}, {"new.xml", "<Filters><0><Name>N</Name></0></Filters>"}}},
+      // Only the entries there are take time, however large Count is.
+      {"HugeCountFewEntries", merge,
+       {{"list.xml", docsList}, {"list.old", docsList}, {"new.xml", sparse}},
+       "", 0,
+       Files{{"list.xml", FilterList({kDocs[0], {"Far", "f", ""}, {"Farther", "g", ""}})}, {"list.old", docsList},
+             {"new.xml", sparse}}},
       {"MissingValuesReadEmpty", merge,
        {{"list.xml", FilterList({})},
         {"list.old", "<Filters><Count>2</Count><1><Name>B</Name></1></Filters>"},
