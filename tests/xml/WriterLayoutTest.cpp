@@ -298,6 +298,33 @@ TEST(WriterDocument, ChildMovedInFromElsewhereUsesItsOwnDocument) {
   EXPECT_EQ(doc.WriteToString(), kDeclaration + "<r>\r\n  <m><</m>\r\n  <n>&lt;</n>\r\n</r>\r\n");
 }
 
+// Element classes of a user's own: one writes itself, one inherits a kind's writer.
+class BadgeElement : public TSimpleXMLElemClassic {
+public:
+  using TSimpleXMLElemClassic::TSimpleXMLElemClassic;
+  void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override {
+    Stream.WriteText(Indent + "<badge/>\r\n");
+    if (Document != nullptr) Document->NotifySaveProgress();
+  }
+};
+class NoteElement : public TSimpleXMLElemComment {
+public:
+  using TSimpleXMLElemComment::TSimpleXMLElemComment;
+};
+
+TEST(WriterDocument, ElementClassesOfTheirOwnAreAskedToWriteThemselves) {
+  TSimpleXML doc;
+  doc.Root().SetName("r");
+  doc.Root().Children().Add("a", "1");
+  doc.Root().Children().Append(std::make_unique<BadgeElement>(&doc.Root()));
+  doc.Root().Children().Append(std::make_unique<NoteElement>(&doc.Root())).SetValue("n");
+  doc.Root().Children().Add("b", "2");
+  int reports = 0;
+  doc.SetOnSaveProgress([&](TSimpleXML&, std::int32_t, std::int32_t) { ++reports; });
+  EXPECT_EQ(doc.WriteToString(), kDeclaration + "<r>\r\n  <a>1</a>\r\n  <badge/>\r\n  <!--n-->\r\n  <b>2</b>\r\n</r>\r\n");
+  EXPECT_EQ(reports, 1 + 1 + 4 + 1 + 1);  // start, the declaration, four children, the root, end
+}
+
 // --- Events -----------------------------------------------------------------------------------
 
 TEST(WriterEvents, EncodeValueHandlerReplacesTheOptions) {
