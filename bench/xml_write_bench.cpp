@@ -5,12 +5,15 @@
 // names may not begin with a digit. Every library writes to a growing block of memory.
 //
 // Figures are warm (in-process, repeated); the table at the end gives each library's time and
-// the ratio of its time to ours (above 1: we are faster).
+// the ratio of its time to ours (above 1: we are faster). "--cold <library> <entries>" instead
+// times a single write in a fresh process.
 #include "xml/SimpleXml.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -296,7 +299,41 @@ private:
 
 }  // namespace
 
+// Cold: one write in a fresh process, as the tool does it once per run; run one process per
+// figure, e.g. xml_write_bench --cold korvane 1000000.
+int RunCold(const std::string& library, int entries) {
+  using Clock = std::chrono::steady_clock;
+  std::size_t bytes = 0;
+  Clock::duration took{};
+  if (library == "korvane") {
+    korvane::TSimpleXML doc;
+    BuildOurs(doc, Entries(entries));
+    auto start = Clock::now();
+    std::string text = doc.WriteToString();
+    took = Clock::now() - start;
+    bytes = text.size();
+#ifdef KORVANE_HAVE_PUGIXML
+  } else if (library == "pugixml") {
+    pugi::xml_document doc;
+    BuildPugi(doc, Entries(entries));
+    auto start = Clock::now();
+    PugiStringWriter writer;
+    doc.save(writer, "  ", pugi::format_default, pugi::encoding_latin1);
+    took = Clock::now() - start;
+    bytes = writer.out.size();
+#endif
+  } else {
+    std::fprintf(stderr, "unknown library %s (korvane, pugixml)\n", library.c_str());
+    return 2;
+  }
+  double ms = std::chrono::duration<double, std::milli>(took).count();
+  std::printf("cold %-8s %8d entries %10zu bytes %9.2f ms %8.1f MB/s\n", library.c_str(), entries, bytes, ms,
+              static_cast<double>(bytes) / ms / 1e3);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--cold") return RunCold(argv[2], std::atoi(argv[3]));
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
