@@ -94,16 +94,8 @@ void MatchLiteral(TScanFrame& frame, std::string_view literal, std::string_view 
   }
 }
 
-namespace {
-thread_local int activeElementReaders = 0;
-}  // namespace
-
-TDepthGuard::TDepthGuard() {
-  if (activeElementReaders >= MaxDepth)
-    throw ESimpleXMLError(Format("Invalid XML Element: elements nested deeper than %d levels", {MaxDepth}));
-  ++activeElementReaders;
+void RaiseTooDeep() {
+  throw ESimpleXMLError(Format("Invalid XML Element: elements nested deeper than %d levels", {MaxDepth}));
 }
-
-TDepthGuard::~TDepthGuard() { --activeElementReaders; }
 
 }  // namespace korvane::xmlread

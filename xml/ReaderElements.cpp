@@ -11,20 +11,32 @@ using xmlread::ccTagName;
 using xmlread::IsWhitespace;
 using xmlread::TScanFrame;
 
-void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TDepthGuard depth;
-  TScanFrame frame(Stream, Document);
-  enum { sOpen, sName, sSlash, sDone } state = sOpen;
-  std::string text;    // name characters since "<" or the last colon
+// The ordinary element reader and the child list reader call each other once per nesting
+// level. Only what must outlive a nested call stays in their frames; the scanning happens in
+// helpers whose frames are gone before the next level starts.
+namespace {
+
+enum class TagEnd : std::uint8_t { EndOfInput, SelfClosed, Open };
+
+struct TStartTag {
   std::string name;    // set once the start tag ends
   std::string prefix;  // the text before the last colon
-  std::string value;
+  TagEnd end = TagEnd::EndOfInput;
+};
+
+// Reads "<", the name and the attributes, up to and including the "/>" or ">".
+[[gnu::noinline]] void ReadStartTag(TSimpleXMLElemClassic& element, TStream& stream, TSimpleXML* document,
+                                    TStartTag& tag) {
+  TScanFrame frame(stream, document);
+  enum { sOpen, sName, sSlash, sDone } state = sOpen;
+  std::string text;  // name characters since "<" or the last colon
   bool nameStarted = false;
   char c;
   while (state != sDone && frame.Next(c)) {
     switch (state) {
       case sOpen:
-        if (c != '<') RaiseErrorFmt("Invalid XML Element: Expected beginning of tag but \"%s\" found", {c});
+        if (c != '<')
+          element.RaiseErrorFmt("Invalid XML Element: Expected beginning of tag but \"%s\" found", {c});
         state = sName;
         break;
       case sName:
@@ -33,103 +45,111 @@ void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document
           frame.TakeWhile(ccTagName, &text);
           nameStarted = true;
         } else if (IsWhitespace(c)) {
-          if (!nameStarted) RaiseError("Invalid XML Element: malformed tag found (no valid name)");
-          Props().ReadFromStream(frame.HandOver(0));
+          if (!nameStarted) element.RaiseError("Invalid XML Element: malformed tag found (no valid name)");
+          element.Props().ReadFromStream(frame.HandOver(0));
           frame.Resume();
         } else if (c == '/') {
-          name = text;
+          tag.name = text;
           state = sSlash;
         } else if (c == ':') {
-          prefix = std::move(text);
+          tag.prefix = std::move(text);
           text.clear();
         } else {  // '>'
-          name = std::move(text);
-          std::string endName = Children().ReadFromStream(frame.HandOver(0), Document);
-          frame.Resume();
-          std::string expected = prefix.empty() ? name : prefix + ":" + name;
-          if (!SameText(endName, expected))
-            RaiseErrorFmt("Invalid XML Element: Erroneous end of tag, expecting </%s> but </%s> found",
-                          {expected, endName});
-          TSimpleXMLElems& children = Children();
-          if (children.Count() == 1) {
-            if (auto* only = dynamic_cast<TSimpleXMLElemText*>(children.Item(0))) {
-              value = only->Value();
-              children.Clear();
-            }
-          }
+          tag.name = std::move(text);
+          tag.end = TagEnd::Open;
           state = sDone;
         }
         break;
       case sSlash:
-        if (c != '>') RaiseErrorFmt("Invalid XML Element: Expected end of tag but \"%s\" found", {c});
+        if (c != '>') element.RaiseErrorFmt("Invalid XML Element: Expected end of tag but \"%s\" found", {c});
+        tag.end = TagEnd::SelfClosed;
         state = sDone;
         break;
       case sDone:
         break;
     }
   }
-  SetName(name);
-  SetValue(std::move(value));
-  SetPrefix(prefix);
-  if (Document) {
-    Document->NotifyTagParsed(name);
-    Document->NotifyValueParsed(name, Value());
-  }
   frame.Finish();
 }
 
-std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  Clear();
-  TScanFrame frame(Stream, Document);
-  enum { sContent, sTag, sEndTag, sDone } state = sContent;
-  // The bytes of a tag since its "<": only the first few matter to tell the kinds apart.
+// After the child list: the end tag must match; a single text child becomes the value.
+[[gnu::noinline]] void CheckEndTag(TSimpleXMLElemClassic& element, const TStartTag& tag,
+                                   const std::string& endName, std::string& value) {
+  std::string expected = tag.prefix.empty() ? tag.name : tag.prefix + ":" + tag.name;
+  if (!SameText(endName, expected))
+    element.RaiseErrorFmt("Invalid XML Element: Erroneous end of tag, expecting </%s> but </%s> found",
+                          {expected, endName});
+  TSimpleXMLElems& children = element.Children();
+  if (children.Count() == 1) {
+    if (auto* only = dynamic_cast<TSimpleXMLElemText*>(children.Item(0))) {
+      value = only->Value();
+      children.Clear();
+    }
+  }
+}
+
+[[gnu::noinline]] void CompleteElement(TSimpleXMLElemClassic& element, TSimpleXML* document, TStartTag& tag,
+                                       std::string* endName) {
+  std::string value;
+  if (endName) CheckEndTag(element, tag, *endName, value);
+  element.SetName(tag.name);
+  element.SetValue(std::move(value));
+  element.SetPrefix(tag.prefix);
+  if (document) {
+    document->NotifyTagParsed(tag.name);
+    document->NotifyValueParsed(tag.name, element.Value());
+  }
+}
+
+enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
+
+// Scans the content of a child list up to the next nested construct, leaving the stream on its
+// first byte, or through the end tag (its name goes to endName) or to the end of the input.
+[[gnu::noinline]] ChildKind ScanToNextChild(TStream& stream, TSimpleXML* document, std::string& endName) {
   static constexpr std::string_view cdataOpening = "<![CDATA[";
   static constexpr std::string_view commentOpening = "<!--";
-  char head[9];
+  TScanFrame frame(stream, document);
+  enum { sContent, sTag, sEndTag } state = sContent;
+  // The bytes of a tag since its "<": only the first few matter to tell the kinds apart.
+  char head[9] = {};
   std::int64_t tagLength = 0;
   std::string endText;
   std::string endPrefix;
-  std::string endName;
   char c;
-
-  auto readNested = [&](std::unique_ptr<TSimpleXMLElem> element, std::int64_t back) {
-    element->ReadFromStream(frame.HandOver(back), nullptr);
-    frame.Resume();
-    AddParsed(std::move(element));
-  };
-
-  while (state != sDone) {
+  for (;;) {
     if (state == sContent) {
       if (!frame.TakeWhile(ccSpace, nullptr)) break;
       frame.Next(c);
-      if (c == '<') {
-        head[0] = c;
-        tagLength = 1;
-        state = sTag;
-      } else {
-        readNested(std::make_unique<TSimpleXMLElemText>(parent_), 1);
+      if (c != '<') {
+        frame.HandOver(1);
+        return ChildKind::Text;
       }
+      head[0] = c;
+      tagLength = 1;
+      state = sTag;
       continue;
     }
     if (!frame.Next(c)) break;
     if (state == sTag) {
       if (c == '/' && tagLength == 1) {
-        endText.clear();
         state = sEndTag;
         continue;
       }
       if (tagLength < static_cast<std::int64_t>(sizeof head)) head[tagLength] = c;
       ++tagLength;
       if (xmlread::Is(c, xmlread::ccTagStop)) {
-        readNested(std::make_unique<TSimpleXMLElemClassic>(parent_), tagLength);
-        state = sContent;
-      } else if (tagLength == 4 && std::string_view(head, 4) == commentOpening) {
-        readNested(std::make_unique<TSimpleXMLElemComment>(parent_), tagLength);
-        state = sContent;
-      } else if (tagLength == 9 && std::string_view(head, 9) == cdataOpening) {
-        readNested(std::make_unique<TSimpleXMLElemCData>(parent_), tagLength);
-        state = sContent;
-      } else if (head[1] != '!' || tagLength >= 9) {
+        frame.HandOver(tagLength);
+        return ChildKind::Classic;
+      }
+      if (tagLength == 4 && std::string_view(head, 4) == commentOpening) {
+        frame.HandOver(tagLength);
+        return ChildKind::Comment;
+      }
+      if (tagLength == 9 && std::string_view(head, 9) == cdataOpening) {
+        frame.HandOver(tagLength);
+        return ChildKind::CData;
+      }
+      if (head[1] != '!' || tagLength >= 9) {
         // No comment or CDATA section any more: skip to the byte that ends the name.
         while (frame.Ensure()) {
           const char* p = frame.Cur();
@@ -146,10 +166,9 @@ std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Documen
         endText.clear();
       } else if (c == '>') {
         endName = endPrefix.empty() ? std::move(endText) : endPrefix + ":" + endText;
-        state = sDone;
+        break;
       } else {
         endText += c;
-        // The rest of the name up to the next ':' or '>'.
         while (frame.Ensure()) {
           const char* p = frame.Cur();
           const char* end = frame.End();
@@ -162,7 +181,48 @@ std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Documen
     }
   }
   frame.Finish();
+  return ChildKind::None;
+}
+
+[[gnu::noinline]] std::unique_ptr<TSimpleXMLElem> MakeChild(ChildKind kind, TSimpleXMLElem* parent) {
+  switch (kind) {
+    case ChildKind::Text: return std::make_unique<TSimpleXMLElemText>(parent);
+    case ChildKind::Comment: return std::make_unique<TSimpleXMLElemComment>(parent);
+    case ChildKind::CData: return std::make_unique<TSimpleXMLElemCData>(parent);
+    default: return std::make_unique<TSimpleXMLElemClassic>(parent);
+  }
+}
+
+// The child list reader. Each nested construct is read by its own reader, with no document,
+// and added once complete. Inlined into the element reader, so one nesting level costs one frame.
+[[gnu::always_inline]] inline std::string ReadChildList(TSimpleXMLElems& list, TStream& stream,
+                                                        TSimpleXML* document) {
+  list.Clear();
+  std::string endName;
+  for (ChildKind kind; (kind = ScanToNextChild(stream, document, endName)) != ChildKind::None;) {
+    std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, list.Parent());
+    element->ReadFromStream(stream, nullptr);
+    list.AddParsed(std::move(element));
+  }
   return endName;
+}
+
+}  // namespace
+
+void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  xmlread::TDepthGuard depth;
+  TStartTag tag;
+  ReadStartTag(*this, Stream, Document, tag);
+  if (tag.end != TagEnd::Open) {
+    CompleteElement(*this, Document, tag, nullptr);
+    return;
+  }
+  std::string endName = ReadChildList(Children(), Stream, Document);
+  CompleteElement(*this, Document, tag, &endName);
+}
+
+std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  return ReadChildList(*this, Stream, Document);
 }
 
 void TSimpleXMLProps::ReadFromStream(TStream& Stream) {

@@ -19,9 +19,10 @@ namespace korvane::xmlread {
 
 inline constexpr std::size_t ChunkSize = 8192;
 
-// Deeper nesting than this is refused. Each level costs two reader frames on the stack; the
-// bound keeps a load within a 1 MB thread stack also under the address sanitizer.
-inline constexpr int MaxDepth = 1500;
+// Deeper nesting than this is refused. Each level costs one element reader frame on the stack:
+// measured about 240 bytes in plain builds, 575 with the sanitizers at -O2 and 800 with them at
+// -O0, so this bound keeps the deepest load within a 1 MB thread stack in every build.
+inline constexpr int MaxDepth = 1000;
 
 enum CharClass : std::uint8_t {
   ccSpace = 1,      // tab, line feed, carriage return, space
@@ -111,10 +112,17 @@ void MatchLiteral(TScanFrame& frame, std::string_view literal, std::string_view 
                   std::string_view endOfData);
 
 // Counts the element readers active on this thread and refuses to go deeper than MaxDepth.
+// Inline, so that it adds nothing to the frames of the recursing readers.
+inline thread_local int activeElementReaders = 0;
+[[noreturn]] void RaiseTooDeep();
+
 class TDepthGuard {
 public:
-  TDepthGuard();
-  ~TDepthGuard();
+  TDepthGuard() {
+    if (activeElementReaders >= MaxDepth) RaiseTooDeep();
+    ++activeElementReaders;
+  }
+  ~TDepthGuard() { --activeElementReaders; }
   TDepthGuard(const TDepthGuard&) = delete;
   TDepthGuard& operator=(const TDepthGuard&) = delete;
 };
