@@ -76,6 +76,34 @@ bool TScanFrame::TakeUntil(char stop, std::string& out) {
   }
 }
 
+std::string ReadTextRun(TScanFrame& frame) {
+  std::string text;
+  bool afterSpace = false;
+  bool stopped = false;
+  while (!stopped && frame.Ensure()) {
+    const char* p = frame.Cur();
+    const char* end = frame.End();
+    while (p != end) {
+      if (*p == '<') {
+        stopped = true;
+        break;
+      }
+      if (*p == ' ') {
+        if (!afterSpace) text += ' ';
+        afterSpace = true;
+        ++p;
+        continue;
+      }
+      const char* run = p;
+      while (p != end && *p != '<' && *p != ' ') ++p;
+      text.append(run, p);
+      afterSpace = false;
+    }
+    frame.SetCur(p);
+  }
+  return text;
+}
+
 TStream& TScanFrame::HandOver(std::int64_t back) {
   stream_.Seek(Pos() - back);
   return stream_;

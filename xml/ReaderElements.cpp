@@ -18,10 +18,14 @@ namespace {
 
 enum class TagEnd : std::uint8_t { EndOfInput, SelfClosed, Open };
 
+// What an element reader keeps while its children are read.
 struct TStartTag {
-  std::string name;    // set once the start tag ends
-  std::string prefix;  // the text before the last colon
+  std::string name;     // set once the start tag ends
+  std::string prefix;   // the text before the last colon
+  std::string endName;  // the name in the end tag
+  std::string text;     // the decoded text, while it is the only child
   TagEnd end = TagEnd::EndOfInput;
+  bool textOnly = false;
 };
 
 // Reads "<", the name and the attributes, up to and including the "/>" or ">".
@@ -72,26 +76,32 @@ struct TStartTag {
   frame.Finish();
 }
 
-// After the child list: the end tag must match; a single text child becomes the value.
-[[gnu::noinline]] void CheckEndTag(TSimpleXMLElemClassic& element, const TStartTag& tag,
-                                   const std::string& endName, std::string& value) {
-  std::string expected = tag.prefix.empty() ? tag.name : tag.prefix + ":" + tag.name;
-  if (!SameText(endName, expected))
-    element.RaiseErrorFmt("Invalid XML Element: Erroneous end of tag, expecting </%s> but </%s> found",
-                          {expected, endName});
-  TSimpleXMLElems& children = element.Children();
-  if (children.Count() == 1) {
-    if (auto* only = dynamic_cast<TSimpleXMLElemText*>(children.Item(0))) {
-      value = only->Value();
-      children.Clear();
-    }
-  }
+void AddText(TSimpleXMLElemClassic& element, std::string text) {
+  auto child = std::make_unique<TSimpleXMLElemText>(&element);
+  child->SetValue(std::move(text));
+  element.Children().AddParsed(std::move(child));
 }
 
-[[gnu::noinline]] void CompleteElement(TSimpleXMLElemClassic& element, TSimpleXML* document, TStartTag& tag,
-                                       std::string* endName) {
+// After the children: the end tag must match; a single text child becomes the value.
+[[gnu::noinline]] void CompleteElement(TSimpleXMLElemClassic& element, TSimpleXML* document, TStartTag& tag) {
   std::string value;
-  if (endName) CheckEndTag(element, tag, *endName, value);
+  if (tag.end == TagEnd::Open) {
+    std::string expected = tag.prefix.empty() ? tag.name : tag.prefix + ":" + tag.name;
+    if (!SameText(tag.endName, expected)) {
+      // The text read so far is a child, as any completed child is.
+      if (tag.textOnly) AddText(element, std::move(tag.text));
+      element.RaiseErrorFmt("Invalid XML Element: Erroneous end of tag, expecting </%s> but </%s> found",
+                            {expected, tag.endName});
+    }
+    if (tag.textOnly) {
+      value = std::move(tag.text);
+    } else if (TSimpleXMLElems* children = element.ChildrenIfAny(); children && children->Count() == 1) {
+      if (auto* only = dynamic_cast<TSimpleXMLElemText*>(children->Item(0))) {
+        value = only->Value();
+        children->Clear();
+      }
+    }
+  }
   element.SetName(tag.name);
   element.SetValue(std::move(value));
   element.SetPrefix(tag.prefix);
@@ -193,18 +203,27 @@ enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
   }
 }
 
-// The child list reader. Each nested construct is read by its own reader, with no document,
-// and added once complete. Inlined into the element reader, so one nesting level costs one frame.
-[[gnu::always_inline]] inline std::string ReadChildList(TSimpleXMLElems& list, TStream& stream,
-                                                        TSimpleXML* document) {
-  list.Clear();
-  std::string endName;
-  for (ChildKind kind; (kind = ScanToNextChild(stream, document, endName)) != ChildKind::None;) {
-    std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, list.Parent());
-    element->ReadFromStream(stream, nullptr);
-    list.AddParsed(std::move(element));
+// The start of an element's content. Most elements hold one text and nothing else: that text
+// is kept as it is read, and becomes a child element only when something follows it.
+[[gnu::noinline]] ChildKind ReadLeadingText(TSimpleXMLElemClassic& element, TStream& stream, TSimpleXML* document,
+                                            TStartTag& tag) {
+  if (TSimpleXMLElems* children = element.ChildrenIfAny()) children->Clear();
+  ChildKind kind = ScanToNextChild(stream, document, tag.endName);
+  if (kind != ChildKind::Text) return kind;
+  {
+    // Read as the text's own reader would: with no document, decoded for the element's.
+    TScanFrame frame(stream, nullptr);
+    tag.text = xmlread::ReadTextRun(frame);
+    frame.Finish();
   }
-  return endName;
+  if (TSimpleXML* owner = element.OwnerDocument()) owner->DecodeValue(tag.text);
+  kind = ScanToNextChild(stream, document, tag.endName);
+  if (kind == ChildKind::None) {
+    tag.textOnly = true;
+  } else {
+    AddText(element, std::move(tag.text));
+  }
+  return kind;
 }
 
 }  // namespace
@@ -213,16 +232,28 @@ void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document
   xmlread::TDepthGuard depth;
   TStartTag tag;
   ReadStartTag(*this, Stream, Document, tag);
-  if (tag.end != TagEnd::Open) {
-    CompleteElement(*this, Document, tag, nullptr);
-    return;
+  if (tag.end == TagEnd::Open) {
+    // The child list, read as TSimpleXMLElems::ReadFromStream does, with a lone text kept aside.
+    for (ChildKind kind = ReadLeadingText(*this, Stream, Document, tag); kind != ChildKind::None;
+         kind = ScanToNextChild(Stream, Document, tag.endName)) {
+      std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, this);
+      element->ReadFromStream(Stream, nullptr);
+      Children().AddParsed(std::move(element));
+    }
   }
-  std::string endName = ReadChildList(Children(), Stream, Document);
-  CompleteElement(*this, Document, tag, &endName);
+  CompleteElement(*this, Document, tag);
 }
 
 std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  return ReadChildList(*this, Stream, Document);
+  Clear();
+  std::string endName;
+  // Each nested construct is read by its own reader, with no document, and added once complete.
+  for (ChildKind kind; (kind = ScanToNextChild(Stream, Document, endName)) != ChildKind::None;) {
+    std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, parent_);
+    element->ReadFromStream(Stream, nullptr);
+    AddParsed(std::move(element));
+  }
+  return endName;
 }
 
 void TSimpleXMLProps::ReadFromStream(TStream& Stream) {

@@ -105,6 +105,10 @@ private:
   std::unique_ptr<char[]> buffer_;  // only for streams that do not hold their bytes in memory
 };
 
+// Reads character data up to, not including, the next "<" or to the end of the input; a run of
+// spaces becomes one space.
+std::string ReadTextRun(TScanFrame& frame);
+
 // Compares the fixed opening (or closing) characters of a construct one at a time. A different
 // byte raises mismatch (formatted with the expected character and the byte found); the end of
 // the input raises endOfData.

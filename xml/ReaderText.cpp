@@ -8,31 +8,7 @@ using xmlread::TScanFrame;
 
 void TSimpleXMLElemText::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
   TScanFrame frame(Stream, Document);
-  std::string text;
-  bool afterSpace = false;
-  bool stopped = false;
-  // A run of spaces becomes one space; the "<" that ends the text is left unread.
-  while (!stopped && frame.Ensure()) {
-    const char* p = frame.Cur();
-    const char* end = frame.End();
-    while (p != end) {
-      if (*p == '<') {
-        stopped = true;
-        break;
-      }
-      if (*p == ' ') {
-        if (!afterSpace) text += ' ';
-        afterSpace = true;
-        ++p;
-        continue;
-      }
-      const char* run = p;
-      while (p != end && *p != '<' && *p != ' ') ++p;
-      text.append(run, p);
-      afterSpace = false;
-    }
-    frame.SetCur(p);
-  }
+  std::string text = xmlread::ReadTextRun(frame);  // the "<" that ends it stays unread
   if (TSimpleXML* owner = OwnerDocument()) owner->DecodeValue(text);
   SetValue(std::move(text));
   if (Document) Document->NotifyValueParsed(std::string(), Value());

@@ -1,0 +1,66 @@
+// Loads arbitrary bytes as a document under every combination of the decoding options, from a
+// stream that shows its bytes and from one that hides them, with and without events. A parse
+// error is an expected outcome; anything else (a crash, a sanitizer report, another exception,
+// a leak) is a finding.
+#include "xml/SimpleXml.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using namespace korvane;
+
+// A stream that hides its bytes, so that the readers take their buffered path.
+class OpaqueStream : public TStream {
+public:
+  explicit OpaqueStream(std::string text) : inner_(std::move(text)) {}
+  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
+  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
+  std::int64_t Seek(std::int64_t position) override { return inner_.Seek(position); }
+  std::int64_t Position() const override { return inner_.Position(); }
+  std::int64_t Size() const override { return inner_.Size(); }
+
+private:
+  TStringStream inner_;
+};
+
+void Load(TSimpleXML& doc, const std::string& input, bool opaque) {
+  try {
+    if (opaque) {
+      OpaqueStream stream(input);
+      doc.ReadFromStream(stream);
+    } else {
+      doc.ReadFromString(input);
+    }
+  } catch (const ESimpleXMLError&) {
+    // Rejected input; what was read so far stays in the document and is released with it.
+  }
+  (void)doc.Root().CountElements();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  const TSimpleXMLOptions optionSets[] = {
+      TSimpleXMLOptions{},
+      TSimpleXMLOptions{sxoAutoEncodeValue},
+      TSimpleXMLOptions{sxoAutoEncodeEntity},
+      TSimpleXMLOptions{sxoAutoEncodeValue, sxoAutoEncodeEntity},
+  };
+  for (TSimpleXMLOptions options : optionSets) {
+    TSimpleXML doc;
+    doc.SetOptions(options);
+    Load(doc, input, false);
+  }
+  // The buffered path, with every event assigned.
+  TSimpleXML doc;
+  std::int64_t reports = 0;
+  doc.SetOnLoadProgress([&](TSimpleXML&, std::int32_t, std::int32_t) { ++reports; });
+  doc.SetOnTagParsed([&](TSimpleXML&, const std::string&) { ++reports; });
+  doc.SetOnValueParsed([&](TSimpleXML&, const std::string&, const std::string&) { ++reports; });
+  Load(doc, input, true);
+  return 0;
+}
