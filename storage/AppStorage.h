@@ -4,7 +4,9 @@
 // (sub-storages). The options object decides what a read returns for a missing or unreadable value.
 
 #include "platform/Component.h"
+#include "platform/DateTimeText.h"
 #include "platform/StringList.h"
+#include "platform/TypeInfo.h"
 #include "storage/StorageErrors.h"
 #include "storage/StorageOptions.h"
 #include "storage/SubStorages.h"
@@ -20,11 +22,6 @@
 namespace korvane {
 
 class TCustomAppStorage;
-// Describes an ordinal or set type for the enumeration and set values.
-struct TTypeInfo;
-
-// Days since the epoch; the fraction is the time of day.
-using TDateTime = double;
 
 using TAppStorageCryptEvent = std::function<void(std::string& Value)>;
 using TAppStoragePropTranslateEvent =
@@ -71,6 +68,30 @@ public:
   void WriteInteger(std::string_view Path, std::int32_t Value);
   std::string ReadString(std::string_view Path, std::string_view Default);
   void WriteString(std::string_view Path, std::string_view Value);
+  long double ReadFloat(std::string_view Path, long double Default);
+  void WriteFloat(std::string_view Path, long double Value);
+  TDateTime ReadDateTime(std::string_view Path, TDateTime Default);
+  void WriteDateTime(std::string_view Path, TDateTime Value);
+  bool ReadBoolean(std::string_view Path, bool Default);
+  void WriteBoolean(std::string_view Path, bool Value);
+  std::int32_t ReadBinary(std::string_view Path, void* Buffer, std::int32_t BufSize);
+  void WriteBinary(std::string_view Path, const void* Buffer, std::int32_t BufSize);
+  // Default and Value point to values of the described type, of that type's width.
+  void ReadEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, const void* Default, void* Value);
+  void WriteEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, const void* Value);
+  template <class E>
+  E ReadEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, E Default);
+  template <class E>
+  void WriteEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, E Value);
+  // Default and Value point to sets of the described set type (see DescribeSet).
+  void ReadSet(std::string_view Path, const TTypeInfo& SetType, const void* Default, void* Value);
+  void WriteSet(std::string_view Path, const TTypeInfo& SetType, const void* Value);
+  TOrdinalSet ReadSet(std::string_view Path, const TTypeInfo& SetType, const TOrdinalSet& Default);
+  void WriteSet(std::string_view Path, const TTypeInfo& SetType, const TOrdinalSet& Value);
+  template <class E>
+  TSet<E> ReadSet(std::string_view Path, const TTypeInfo& SetType, TSet<E> Default);
+  template <class E>
+  void WriteSet(std::string_view Path, const TTypeInfo& SetType, TSet<E> Value);
   bool HasValue(std::string_view Path);
   // Whether Path holds a list: a value named Count below it.
   bool HasList(std::string_view Path);
@@ -195,6 +216,23 @@ protected:
   // Flush for destructors: never throws, drops what fails.
   void FlushOnDestroy() noexcept;
 
+  // The routing of the public forms: Op(target, target path) on the storage that keeps Path;
+  // a write does nothing when that storage is read-only.
+  template <class Op>
+  decltype(auto) ReadRouted(std::string_view Path, Op&& Read) {
+    TCustomAppStorage* target = nullptr;
+    std::string targetPath;
+    ResolvePath(Path, target, targetPath);
+    return Read(*target, std::string_view(targetPath));
+  }
+  template <class Op>
+  void WriteRouted(std::string_view Path, Op&& Write) {
+    TCustomAppStorage* target = nullptr;
+    std::string targetPath;
+    ResolvePath(Path, target, targetPath);
+    if (!target->ReadOnly()) Write(*target, std::string_view(targetPath));
+  }
+
 private:
   std::string basePath_;
   std::string currentPath_;
@@ -209,6 +247,35 @@ private:
   bool autoReload_ = false;
   bool readOnly_ = false;
 };
+
+template <class E>
+E TCustomAppStorage::ReadEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, E Default) {
+  static_assert(std::is_enum_v<E> || std::is_integral_v<E>);
+  // Room for any ordinal width; the value goes through memory of the descriptor's width.
+  std::uint32_t defaultData = 0;
+  WriteOrdinal(&defaultData, TypeInfo.OrdType, static_cast<std::int64_t>(Default));
+  std::uint32_t valueData = defaultData;
+  ReadEnumeration(Path, TypeInfo, &defaultData, &valueData);
+  return static_cast<E>(ReadOrdinal(&valueData, TypeInfo.OrdType));
+}
+
+template <class E>
+void TCustomAppStorage::WriteEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, E Value) {
+  static_assert(std::is_enum_v<E> || std::is_integral_v<E>);
+  std::uint32_t data = 0;
+  WriteOrdinal(&data, TypeInfo.OrdType, static_cast<std::int64_t>(Value));
+  WriteEnumeration(Path, TypeInfo, &data);
+}
+
+template <class E>
+TSet<E> TCustomAppStorage::ReadSet(std::string_view Path, const TTypeInfo& SetType, TSet<E> Default) {
+  return ReadSet(Path, SetType, TOrdinalSet::From(Default)).template To<E>();
+}
+
+template <class E>
+void TCustomAppStorage::WriteSet(std::string_view Path, const TTypeInfo& SetType, TSet<E> Value) {
+  WriteSet(Path, SetType, TOrdinalSet::From(Value));
+}
 
 }  // namespace korvane
 

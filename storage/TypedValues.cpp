@@ -1,31 +1,16 @@
 // Typed values on top of the backend primitives: the base forms of the date-time and boolean
-// primitives, floats and booleans in their preferred form with a fallback to the other, and the
-// value names of set members.
+// primitives, floats, date-times and booleans in their preferred form with a fallback to the
+// other, and the value names of set members.
 
 #include "storage/AppStorage.h"
 
-#include "platform/Format.h"
+#include "platform/DateTimeText.h"
+#include "platform/FloatText.h"
 #include "platform/Text.h"
-
-#include <cstdio>
 
 namespace korvane {
 
 namespace {
-
-// General float format, 15 significant digits, '.' as the decimal separator.
-std::string FloatToText(long double value) {
-  char buffer[64];
-  const int length = std::snprintf(buffer, sizeof buffer, "%.15Lg", value);
-  return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
-}
-
-long double TextToFloat(std::string_view text) {
-  double value = 0;
-  if (!TryStrToFloat(text, value))
-    throw EConvertError(Format("'%s' is not a valid floating point value", {text}));
-  return value;
-}
 
 // Reads in the preferred form and, when that raises EConvertError, in the other one; when the
 // form finally used raises EConvertError too, the default wins if the options say so.
@@ -51,8 +36,12 @@ T ReadWithFallback(const TCustomAppStorageOptions& options, bool preferText, T d
   }
 }
 
-[[noreturn]] void NotAvailable(const char* what) {
-  throw EQuilAppStorageError(Format("%s values are not available in this storage", {what}));
+// The text of a date-time, or none for a value outside the years 1 to 9999 (or no number).
+bool TryDateTimeText(TDateTime value, std::string& text) {
+  TDateTimeParts parts;
+  if (!TryDecodeDateTime(value, parts)) return false;
+  text = DateTimeToStr(value);
+  return true;
 }
 
 }  // namespace
@@ -72,27 +61,38 @@ long double TCustomAppStorage::ReadFloatAt(std::string_view P, long double Defau
   if (!ValueExists(P) && options.DefaultIfValueNotExists()) return Default;
   return ReadWithFallback<long double>(
       options, options.FloatAsString(), Default,
-      [&] { return TextToFloat(DecryptValueText(FetchString(P, EncryptValueText(FloatToText(Default))))); },
+      [&] { return StrToFloat(DecryptValueText(FetchString(P, EncryptValueText(FloatToStr(Default))))); },
       [&] { return FetchFloat(P, Default); });
 }
 
 void TCustomAppStorage::WriteFloatAt(std::string_view P, long double Value) {
   if (StorageOptions().FloatAsString())
-    StoreString(P, EncryptValueText(FloatToText(Value)));
+    StoreString(P, EncryptValueText(FloatToStr(Value)));
   else
     StoreFloat(P, Value);
 }
 
 TDateTime TCustomAppStorage::ReadDateTimeAt(std::string_view P, TDateTime Default) {
-  (void)P;
-  (void)Default;
-  NotAvailable("Date-time");
+  const TCustomAppStorageOptions& options = StorageOptions();
+  if (!ValueExists(P) && options.DefaultIfValueNotExists()) return Default;
+  return ReadWithFallback<TDateTime>(
+      options, options.DateTimeAsString(), Default,
+      [&] {
+        std::string defaultText;
+        TryDateTimeText(Default, defaultText);
+        return StrToDateTime(DecryptValueText(FetchString(P, EncryptValueText(defaultText))));
+      },
+      [&] { return FetchDateTime(P, Default); });
 }
 
 void TCustomAppStorage::WriteDateTimeAt(std::string_view P, TDateTime Value) {
-  (void)P;
-  (void)Value;
-  NotAvailable("Date-time");
+  std::string text;
+  // A value without a date text (no number, or beyond the years 1 to 9999) is kept in the native
+  // form, which the read falls back to when the text does not convert.
+  if (StorageOptions().DateTimeAsString() && TryDateTimeText(Value, text))
+    StoreString(P, EncryptValueText(text));
+  else
+    StoreFloat(P, Value);
 }
 
 bool TCustomAppStorage::ReadBooleanAt(std::string_view P, bool Default) {
@@ -116,27 +116,6 @@ void TCustomAppStorage::WriteBooleanAt(std::string_view P, bool Value) {
     StoreString(P, EncryptValueText(Value ? options.TrueText() : options.FalseText()));
   else
     StoreBoolean(P, Value);
-}
-
-void TCustomAppStorage::ReadEnumerationAt(std::string_view P, const TTypeInfo& TypeInfo, const void* Default,
-                                          void* Value) {
-  (void)P, (void)TypeInfo, (void)Default, (void)Value;
-  NotAvailable("Enumeration");
-}
-
-void TCustomAppStorage::WriteEnumerationAt(std::string_view P, const TTypeInfo& TypeInfo, const void* Value) {
-  (void)P, (void)TypeInfo, (void)Value;
-  NotAvailable("Enumeration");
-}
-
-void TCustomAppStorage::ReadSetAt(std::string_view P, const TTypeInfo& TypeInfo, const void* Default, void* Value) {
-  (void)P, (void)TypeInfo, (void)Default, (void)Value;
-  NotAvailable("Set");
-}
-
-void TCustomAppStorage::WriteSetAt(std::string_view P, const TTypeInfo& TypeInfo, const void* Value) {
-  (void)P, (void)TypeInfo, (void)Value;
-  NotAvailable("Set");
 }
 
 std::string TCustomAppStorage::CharElementName(char C) const {

@@ -1,0 +1,106 @@
+// Float texts in the C locale: written by snprintf and read by strtold_l, both pinned to "C" so
+// a locale set by the host program cannot change the decimal separator.
+
+#include "platform/FloatText.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/Text.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+namespace korvane {
+namespace {
+
+locale_t CLocale() {
+  static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether text is [sign] digits [. digits] [(e|E) [sign] digits] with at least one digit.
+bool IsDecimalNumber(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  return i == text.size();
+}
+
+}  // namespace
+
+std::string FloatToStr(long double Value) {
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
+  char buffer[64];
+  const locale_t previous = ::uselocale(CLocale());
+  const int length = std::snprintf(buffer, sizeof buffer, "%.15Lg", Value);
+  ::uselocale(previous);
+  std::string text(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+  // "1.5e+20" -> "1.5E20", "2e-07" -> "2E-7".
+  const std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::string exponent = text.substr(e + 1);
+  std::string sign;
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+    if (exponent[0] == '-') sign = "-";
+    exponent.erase(0, 1);
+  }
+  const std::size_t firstNonZero = exponent.find_first_not_of('0');
+  exponent = firstNonZero == std::string::npos ? "0" : exponent.substr(firstNonZero);
+  return text.substr(0, e) + "E" + sign + exponent;
+}
+
+bool TryStrToFloat(std::string_view Text, long double& Value) {
+  std::string_view body = Trim(Text);
+  bool negative = false;
+  std::string_view unsignedBody = body;
+  if (!unsignedBody.empty() && (unsignedBody[0] == '+' || unsignedBody[0] == '-')) {
+    negative = unsignedBody[0] == '-';
+    unsignedBody.remove_prefix(1);
+  }
+  if (SameText(unsignedBody, "INF") || SameText(unsignedBody, "INFINITY")) {
+    Value = negative ? -HUGE_VALL : HUGE_VALL;
+    return true;
+  }
+  if (SameText(unsignedBody, "NAN")) {
+    Value = negative ? -std::nanl("") : std::nanl("");
+    return true;
+  }
+  if (!IsDecimalNumber(body)) return false;
+  const std::string number(body);
+  char* end = nullptr;
+  errno = 0;
+  const long double parsed = ::strtold_l(number.c_str(), &end, CLocale());
+  if (end != number.c_str() + number.size()) return false;
+  // Overflow is no number; underflow reads as the denormal or zero strtold gives.
+  if (errno == ERANGE && std::isinf(parsed)) return false;
+  Value = parsed;
+  return true;
+}
+
+long double StrToFloat(std::string_view Text) {
+  long double value = 0;
+  if (!TryStrToFloat(Text, value)) throw EConvertError(Format("'%s' is not a valid floating point value", {Text}));
+  return value;
+}
+
+}  // namespace korvane
