@@ -375,6 +375,68 @@ TEST_F(XmlFileStorage, CustomLocationWithoutANameHasNoFile) {
   EXPECT_EQ(TreeText(storage.XmlDocument()), "Configuration");
 }
 
+TEST_F(XmlFileStorage, ValueEventsPassThroughToTheDocument) {
+  const std::string name = folder.File("events.xml");
+  // Names pass the hooks too; these touch only the one value.
+  auto swap = [](const char* from, const char* to) {
+    return [from, to](TSimpleXML& Sender, std::string& Value) {
+      EXPECT_STREQ(Sender.ClassName(), "TSimpleXML");
+      if (Value == from) Value = to;
+    };
+  };
+  {
+    auto storage = Open(name);
+    storage->SetOnEncodeValue(swap("plain", "CODED"));
+    EXPECT_TRUE(static_cast<bool>(storage->XmlDocument().OnEncodeValue()));
+    EXPECT_TRUE(static_cast<bool>(storage->OnEncodeValue()));
+    storage->WriteString("V", "plain");
+    // In memory the value is as written; only the file holds the encoded text.
+    EXPECT_EQ(storage->ReadString("V", ""), "plain");
+  }
+  EXPECT_NE(ReadFileBytes(name).find("<V>CODED</V>"), std::string::npos);
+  auto reader = std::make_unique<TAppXMLFileStorage>();
+  reader->SetOnDecodeValue(swap("CODED", "plain"));
+  EXPECT_TRUE(static_cast<bool>(reader->XmlDocument().OnDecodeValue()));
+  EXPECT_TRUE(static_cast<bool>(reader->OnDecodeValue()));
+  reader->SetLocation(flCustom);
+  reader->SetFileName(name);
+  EXPECT_EQ(reader->ReadString("V", ""), "plain");
+  reader->SetReadOnly(true);
+}
+
+TEST_F(XmlFileStorage, EncodingSwitchesShapeTheFile) {
+  struct Case {
+    bool encodeValue;
+    bool encodeEntity;
+    const char* text;
+  };
+  const Case cases[] = {
+      {false, false, "<V>a<b & \xE9</V>"},
+      {false, true, "<V>a&lt;b &amp; \xE9</V>"},
+      {true, false, "<V>a&lt;b &amp; &#xE9;</V>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string name = folder.File(std::string("switches") + (c.encodeValue ? "V" : "") + (c.encodeEntity ? "E" : "") + ".xml");
+    {
+      auto storage = Open(name);
+      storage->StorageOptions().SetAutoEncodeValue(c.encodeValue);
+      storage->StorageOptions().SetAutoEncodeEntity(c.encodeEntity);
+      storage->WriteString("V", "a<b & \xE9");
+    }
+    EXPECT_NE(ReadFileBytes(name).find(c.text), std::string::npos) << ReadFileBytes(name);
+    // Without a switch the value is written as it is; what the parser makes of a "<" in it is
+    // the parser's affair.
+    if (!c.encodeValue && !c.encodeEntity) continue;
+    auto reader = Open(name);
+    reader->StorageOptions().SetAutoEncodeValue(c.encodeValue);
+    reader->StorageOptions().SetAutoEncodeEntity(c.encodeEntity);
+    reader->Reload();
+    EXPECT_EQ(reader->ReadString("V", ""), "a<b & \xE9");
+    reader->SetReadOnly(true);
+  }
+}
+
 struct ExtensionCase {
   const char* given;
   const char* stored;
