@@ -113,6 +113,13 @@ public:
   // A text that does not parse raises the parser's error and marks the content as a failed load.
   void SetStoreText(const std::string& Value) override;
   std::string FileExtension() const override { return "xml"; }
+  // A character that cannot stand in an element name, or that would split the path, goes by its
+  // code, as the characters outside '!'..'z' do.
+  std::string CharElementName(char C) const override {
+    if (C == '<' || C == '>' || C == '/' || C == ':' || C == '\\')
+      return "Char#" + std::to_string(static_cast<unsigned char>(C));
+    return TCustomAppMemoryFileStorage::CharElementName(C);
+  }
 
 private:
   // The element of the value at P, or none; walks the path only.

@@ -24,9 +24,18 @@ int HexDigit(char c) {
 // The 80-bit extended layout: a 64-bit mantissa with an explicit integer bit, least significant
 // byte first, then 15 exponent bits and the sign. Built arithmetically, so it is the same text
 // whatever the host's long double is.
+// Where long double is the 80-bit extended type itself, a NaN keeps its payload: its bytes are
+// copied as they are, as nothing else carries the payload across.
+constexpr bool kHostExtended = std::numeric_limits<long double>::digits == 64 &&
+                               std::numeric_limits<long double>::max_exponent == 16384 && sizeof(long double) >= 10;
+
 void ExtendedToBytes(long double value, unsigned char (&bytes)[kExtendedBytes]) {
   std::uint64_t mantissa = 0;
   unsigned exponent = 0;
+  if (kHostExtended && std::isnan(value)) {
+    std::memcpy(bytes, &value, kExtendedBytes);
+    return;
+  }
   if (std::isnan(value)) {
     mantissa = 0xC000000000000000ULL;
     exponent = 0x7FFF;
@@ -62,6 +71,10 @@ long double BytesToExtended(const unsigned char (&bytes)[kExtendedBytes]) {
   const bool negative = (field & 0x8000) != 0;
   const int exponent = static_cast<int>(field & 0x7FFF);
   long double value = 0;
+  if (exponent == 0x7FFF && (mantissa << 1) != 0 && kHostExtended) {
+    std::memcpy(&value, bytes, kExtendedBytes);
+    return value;
+  }
   if (exponent == 0x7FFF) {
     value = (mantissa << 1) == 0 ? std::numeric_limits<long double>::infinity()
                                  : std::numeric_limits<long double>::quiet_NaN();
