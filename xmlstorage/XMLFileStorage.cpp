@@ -5,7 +5,34 @@
 #include "platform/FileSystem.h"
 #include "storage/StorageErrors.h"
 
+#include <vector>
+
 namespace korvane {
+namespace {
+
+// Without an encoding a value is written as it stands, and a "<" in it would end the text: the
+// file could not be read again. Such a document is refused before the file is touched. (The
+// value of an element with children is not written, so it does not count.)
+void CheckValuesFitTheFile(TSimpleXML& document, const std::string& fileName) {
+  const TSimpleXMLOptions options = document.Options();
+  if (options.Contains(sxoAutoEncodeValue) || options.Contains(sxoAutoEncodeEntity) || document.OnEncodeValue())
+    return;
+  std::vector<TSimpleXMLElem*> pending{&document.Root()};
+  while (!pending.empty()) {
+    TSimpleXMLElem* element = pending.back();
+    pending.pop_back();
+    const int count = element->ChildCount();
+    const bool written = dynamic_cast<TSimpleXMLElemText*>(element) != nullptr ||
+                         (count == 0 && dynamic_cast<TSimpleXMLElemClassic*>(element) != nullptr);
+    if (written && element->Value().find('<') != std::string::npos)
+      throw EQuilAppStorageError(
+          Format("Cannot write file %s: the value of '%s' holds a '<', which needs AutoEncodeValue or AutoEncodeEntity",
+                 {fileName, element->Name()}));
+    for (int i = 0; i < count; ++i) pending.push_back(element->Children().Item(i));
+  }
+}
+
+}  // namespace
 
 TAppXMLFileStorage::~TAppXMLFileStorage() { FlushOnDestroy(); }
 
@@ -34,6 +61,7 @@ void TAppXMLFileStorage::Flush() {
   // The attribute may have been set since the file was loaded. The host would let this process
   // replace the file anyway; refuse as a read-only file refuses to be opened for writing.
   if (FileIsReadOnly(fileName)) throw FileOpenError(fileName);
+  CheckValuesFitTheFile(XmlDocument(), fileName);
   const std::string folder = ExtractFilePath(fileName);
   // A folder that cannot be made shows as the file's create error.
   if (!folder.empty()) ForceDirectories(folder);

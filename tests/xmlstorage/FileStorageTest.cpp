@@ -411,7 +411,7 @@ TEST_F(XmlFileStorage, EncodingSwitchesShapeTheFile) {
     const char* text;
   };
   const Case cases[] = {
-      {false, false, "<V>a<b & \xE9</V>"},
+      {false, false, "<V>a>b & \xE9</V>"},
       {false, true, "<V>a&lt;b &amp; \xE9</V>"},
       {true, false, "<V>a&lt;b &amp; &#xE9;</V>"},
   };
@@ -422,11 +422,9 @@ TEST_F(XmlFileStorage, EncodingSwitchesShapeTheFile) {
       auto storage = Open(name);
       storage->StorageOptions().SetAutoEncodeValue(c.encodeValue);
       storage->StorageOptions().SetAutoEncodeEntity(c.encodeEntity);
-      storage->WriteString("V", "a<b & \xE9");
+      storage->WriteString("V", c.encodeValue || c.encodeEntity ? "a<b & \xE9" : "a>b & \xE9");
     }
     EXPECT_NE(ReadFileBytes(name).find(c.text), std::string::npos) << ReadFileBytes(name);
-    // Without a switch the value is written as it is; what the parser makes of a "<" in it is
-    // the parser's affair.
     if (!c.encodeValue && !c.encodeEntity) continue;
     auto reader = Open(name);
     reader->StorageOptions().SetAutoEncodeValue(c.encodeValue);
@@ -435,6 +433,32 @@ TEST_F(XmlFileStorage, EncodingSwitchesShapeTheFile) {
     EXPECT_EQ(reader->ReadString("V", ""), "a<b & \xE9");
     reader->SetReadOnly(true);
   }
+}
+
+TEST_F(XmlFileStorage, ValueWithALessThanSignNeedsAnEncoding) {
+  const std::string name = folder.File("less.xml");
+  const std::string content = "<Configuration><A>x</A></Configuration>";
+  WriteFileBytes(name, content);
+  {
+    auto storage = Open(name);
+    storage->WriteString("Deep\\V", "a<b");
+    try {
+      storage->Flush();
+      ADD_FAILURE() << "no exception";
+    } catch (const EQuilAppStorageError& e) {
+      EXPECT_EQ(e.Message(), "Cannot write file " + name +
+                                 ": the value of 'V' holds a '<', which needs AutoEncodeValue or AutoEncodeEntity");
+    }
+    EXPECT_EQ(ReadFileBytes(name), content);
+    // A value under children is not written, so it does not count.
+    storage->WriteString("Deep", "c<d");
+    storage->WriteString("Deep\\V", "fine");
+    EXPECT_NO_THROW(storage->Flush());
+    storage->WriteString("Deep\\V", "a<b");
+    storage->StorageOptions().SetAutoEncodeEntity(true);
+    EXPECT_NO_THROW(storage->Flush());
+  }
+  EXPECT_EQ(Open(name)->ReadString("Deep\\V", ""), "a&lt;b");
 }
 
 struct ExtensionCase {
