@@ -24,10 +24,20 @@ using ChildIndex = std::unordered_map<std::string_view, pugi::xml_node>;
 
 ChildIndex IndexChildren(pugi::xml_node parent) {
   ChildIndex index;
+  std::size_t children = 0;
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) ++children;
+  index.reserve(children);
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_element) index[child.name()] = child;
   }
   return index;
+}
+
+// The name an entry element has after loading (see PrefixDigitNamesInPlace).
+std::string EntryKey(long index) {
+  char buffer[24];
+  const int length = std::snprintf(buffer, sizeof buffer, "_%ld", index);
+  return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 bool FileExists(const char* name) {
@@ -127,7 +137,7 @@ public:
   explicit Output(pugi::xml_node root) : root_(root), index_(IndexChildren(root)) {}
 
   void Write(long index, const Entry& e) {
-    const std::string key = "_" + std::to_string(index);
+    const std::string key = EntryKey(index);
     pugi::xml_node node;
     auto found = index_.find(key);
     if (found != index_.end()) {
@@ -249,25 +259,26 @@ int main(int argc, char** argv) {
 
   Output out(Root(listDoc));
   long written = 0;
-  // Names are views into the three documents, which outlive the set.
-  std::unordered_set<std::string_view> known;
-
   const pugi::xml_node oldRoot = Root(oldDoc);
   const ChildIndex oldEntries = IndexChildren(oldRoot);
   const long oldCount = Count(oldRoot);
+  const pugi::xml_node newRoot = Root(newDoc);
+  const ChildIndex newEntries = IndexChildren(newRoot);
+  const long newCount = Count(newRoot);
+  // Names are views into the three documents, which outlive the set.
+  std::unordered_set<std::string_view> known;
+  known.reserve(oldEntries.size() + newEntries.size());
+
   for (long i = 0; i < oldCount; ++i) {
-    const auto found = oldEntries.find("_" + std::to_string(i));
+    const auto found = oldEntries.find(EntryKey(i));
     const pugi::xml_node entry = found != oldEntries.end() ? found->second : pugi::xml_node();
     const Entry e{Text(entry, "Name"), Text(entry, "Include"), Text(entry, "Exclude")};
     known.insert(e.name);
     out.Write(written++, e);
   }
 
-  const pugi::xml_node newRoot = Root(newDoc);
-  const ChildIndex newEntries = IndexChildren(newRoot);
-  const long newCount = Count(newRoot);
   for (long i = 0; i < newCount; ++i) {
-    const auto found = newEntries.find("_" + std::to_string(i));
+    const auto found = newEntries.find(EntryKey(i));
     const pugi::xml_node entry = found != newEntries.end() ? found->second : pugi::xml_node();
     const Entry e{Text(entry, "Name"), Text(entry, "Include"), Text(entry, "Exclude")};
     if (e.name.empty() || !known.insert(e.name).second) continue;
