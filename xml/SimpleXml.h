@@ -27,6 +27,9 @@ class TSimpleXMLElems;
 class TSimpleXMLProps;
 class TSimpleXMLProp;
 class TSimpleXMLElemsProlog;
+namespace xmlwriter {
+class TreeWriter;
+}
 
 KORVANE_DECLARE_EXCEPTION(ESimpleXMLError, Exception);
 
@@ -240,6 +243,7 @@ public:
 
 private:
   friend class TSimpleXMLElem;
+  friend class xmlwriter::TreeWriter;  // walks the entries directly
   struct Entry {
     std::string name;
     std::unique_ptr<TSimpleXMLElem> element;

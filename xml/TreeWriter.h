@@ -56,7 +56,8 @@ private:
     bool named;             // whether it wrote a start tag and so owes an end tag
   };
 
-  static Encoding EncodingOf(TSimpleXML* Document);
+  Encoding EncodingOf(TSimpleXML* Document);
+  static Encoding ChooseEncoding(TSimpleXML* Document);
   void AppendValue(std::string_view Value, const Encoding& Enc);
   void AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc);
 
@@ -74,6 +75,9 @@ private:
   std::string names_;   // the encoded tag names of the open elements, end to end
   std::string scratch_;
   std::vector<Frame> stack_;
+  bool encodingKnown_ = false;
+  TSimpleXML* encodingFor_ = nullptr;
+  Encoding encoding_;
 };
 
 }  // namespace korvane::xmlwriter

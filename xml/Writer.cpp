@@ -75,6 +75,15 @@ Kind KindOfOther(const TSimpleXMLElem& Element) {
 }
 
 TreeWriter::Encoding TreeWriter::EncodingOf(TSimpleXML* Document) {
+  // Nearly every element of a write has the same document: its choice is worked out once.
+  if (encodingKnown_ && Document == encodingFor_) return encoding_;
+  encodingKnown_ = true;
+  encodingFor_ = Document;
+  encoding_ = ChooseEncoding(Document);
+  return encoding_;
+}
+
+TreeWriter::Encoding TreeWriter::ChooseEncoding(TSimpleXML* Document) {
   Encoding result;
   if (Document == nullptr) return result;
   // A plain document without a handler encodes straight into the output; a handler, or a
@@ -275,11 +284,12 @@ void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
 void TreeWriter::Drain() {
   while (!stack_.empty()) {
     Frame& top = stack_.back();
-    TSimpleXMLElems& children = *top.element->ChildrenIfAny();
-    if (top.next < children.Count()) {
-      TSimpleXMLElem& child = *children.Item(top.next++);
+    const auto& entries = top.element->ChildrenIfAny()->entries_;
+    if (static_cast<std::size_t>(top.next) < entries.size()) {
+      TSimpleXMLElem& child = *entries[static_cast<std::size_t>(top.next++)].element;
       // Elements lie scattered in memory: ask for the next one while this one is written.
-      if (top.next < children.Count()) __builtin_prefetch(children.Item(top.next));
+      if (static_cast<std::size_t>(top.next) < entries.size())
+        __builtin_prefetch(entries[static_cast<std::size_t>(top.next)].element.get());
       indent_.resize(top.childIndent);
       // A child normally belongs to the tree of the element that lists it; one whose parent is
       // elsewhere (moved in by Append) takes its document from its own ancestors.
