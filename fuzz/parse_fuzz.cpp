@@ -4,8 +4,12 @@
 // a leak) is a finding.
 #include "xml/SimpleXml.h"
 
+#include "tests/xml/WriterRoundTripSupport.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -40,6 +44,25 @@ void Load(TSimpleXML& doc, const std::string& input, bool opaque) {
   (void)doc.Root().CountElements();
 }
 
+// Writes what was read; when the writer can represent that tree, reading the text back must give
+// the same tree.
+void WriteThenRead(TSimpleXML& doc) {
+  const std::string text = doc.WriteToString();
+  if (!roundtrip::IsRepresentable(doc)) return;
+  TSimpleXML back;
+  back.SetOptions(doc.Options());
+  std::string difference;
+  try {
+    back.ReadFromString(text);
+    difference = roundtrip::DocumentDifference(doc, back);
+  } catch (const ESimpleXMLError& error) {
+    difference = "the written text does not read: " + error.Message();
+  }
+  if (difference.empty()) return;
+  std::fprintf(stderr, "write-then-read changed the document: %s\n%s\n", difference.c_str(), text.c_str());
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TSimpleXML doc;
     doc.SetOptions(options);
     Load(doc, input, false);
+    WriteThenRead(doc);
   }
   // The buffered path, with every event assigned.
   TSimpleXML doc;
