@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace korvane {
 
@@ -80,8 +81,10 @@ public:
   void ReadEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, const void* Default, void* Value);
   void WriteEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, const void* Value);
   template <class E>
+    requires std::is_enum_v<E> || std::is_integral_v<E>
   E ReadEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, E Default);
   template <class E>
+    requires std::is_enum_v<E> || std::is_integral_v<E>
   void WriteEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, E Value);
   // Default and Value point to sets of the described set type (see DescribeSet).
   void ReadSet(std::string_view Path, const TTypeInfo& SetType, const void* Default, void* Value);
@@ -249,8 +252,8 @@ private:
 };
 
 template <class E>
+  requires std::is_enum_v<E> || std::is_integral_v<E>
 E TCustomAppStorage::ReadEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, E Default) {
-  static_assert(std::is_enum_v<E> || std::is_integral_v<E>);
   // Room for any ordinal width; the value goes through memory of the descriptor's width.
   std::uint32_t defaultData = 0;
   WriteOrdinal(&defaultData, TypeInfo.OrdType, static_cast<std::int64_t>(Default));
@@ -260,8 +263,8 @@ E TCustomAppStorage::ReadEnumeration(std::string_view Path, const TTypeInfo& Typ
 }
 
 template <class E>
+  requires std::is_enum_v<E> || std::is_integral_v<E>
 void TCustomAppStorage::WriteEnumeration(std::string_view Path, const TTypeInfo& TypeInfo, E Value) {
-  static_assert(std::is_enum_v<E> || std::is_integral_v<E>);
   std::uint32_t data = 0;
   WriteOrdinal(&data, TypeInfo.OrdType, static_cast<std::int64_t>(Value));
   WriteEnumeration(Path, TypeInfo, &data);

@@ -113,10 +113,11 @@ public:
   // A text that does not parse raises the parser's error and marks the content as a failed load.
   void SetStoreText(const std::string& Value) override;
   std::string FileExtension() const override { return "xml"; }
-  // A character that cannot stand in an element name, or that would split the path, goes by its
-  // code, as the characters outside '!'..'z' do.
+  // A character that cannot stand in an element name, that would split the path, or whose name
+  // would match its capital's (element names ignore case) goes by its code, as the characters
+  // outside '!'..'z' do.
   std::string CharElementName(char C) const override {
-    if (C == '<' || C == '>' || C == '/' || C == ':' || C == '\\')
+    if (C == '<' || C == '>' || C == '/' || C == ':' || C == '\\' || (C >= 'a' && C <= 'z'))
       return "Char#" + std::to_string(static_cast<unsigned char>(C));
     return TCustomAppMemoryFileStorage::CharElementName(C);
   }
