@@ -2,6 +2,7 @@
 // existence, removal, listing and the folder test.
 
 #include "platform/StringList.h"
+#include "platform/TypeInfo.h"
 #include "storage/StorageErrors.h"
 #include "xmlstorage/AppXMLStorage.h"
 #include "xmlstorage/TreeText.h"
@@ -318,13 +319,33 @@ TEST_F(XmlNodes, PathIsFolder) {
   }
 }
 
-TEST_F(XmlNodes, BooleanSetFolderReadsBackAsAFolder) {
-  storage.StorageOptions().SetBooleanAsString(false);
-  for (const char* member : {"Alpha", "Beta", "Gamma"}) storage.WriteBooleanAt(std::string("\\Set\\") + member, true);
-  EXPECT_TRUE(storage.HasFolder("Set", true));
-  EXPECT_TRUE(storage.ReadBooleanAt("\\Set\\Beta", false));
-  storage.WriteString("AsText", "[Alpha, Gamma]");
-  EXPECT_FALSE(storage.HasFolder("AsText", true));
+enum TGreek : std::uint8_t { grAlpha, grBeta, grGamma };
+inline constexpr std::string_view kGreekNames[] = {"Alpha", "Beta", "Gamma"};
+inline constexpr TTypeInfo kGreekInfo = DescribeEnumeration<TGreek>("TGreek", kGreekNames);
+inline constexpr TTypeInfo kGreekSetInfo = DescribeSet("TGreekSet", kGreekInfo);
+
+TEST_F(XmlNodes, SetWrittenAsAFolderReadsBackAsOne) {
+  storage.StorageOptions().SetSetAsString(false);
+  storage.WriteSet("S", kGreekSetInfo, TSet<TGreek>{grAlpha, grGamma});
+  EXPECT_EQ(Tree(), "Configuration(S(Alpha=TRUE,Beta=FALSE,Gamma=TRUE))");
+  EXPECT_TRUE(storage.HasFolder("S", true));
+  EXPECT_TRUE((storage.ReadSet("S", kGreekSetInfo, TSet<TGreek>{grBeta}) == TSet<TGreek>{grAlpha, grGamma}));
+
+  storage.StorageOptions().SetSetAsString(true);
+  storage.WriteSet("T", kGreekSetInfo, TSet<TGreek>{grBeta});
+  EXPECT_FALSE(storage.HasFolder("T", true));
+  EXPECT_TRUE((storage.ReadSet("T", kGreekSetInfo, TSet<TGreek>{}) == TSet<TGreek>{grBeta}));
+}
+
+TEST_F(XmlNodes, CharacterSetFolderSurvivesTheFileText) {
+  storage.StorageOptions().SetSetAsString(false);
+  const TOrdinalSet chars = TOrdinalSet().Include('A').Include(9).Include('/').Include('<').Include(':');
+  storage.WriteSet("C", kCharSetTypeInfo, chars);
+  EXPECT_TRUE(storage.ReadSet("C", kCharSetTypeInfo, TOrdinalSet()) == chars);
+  TAppXMLFileStorage copy;
+  copy.StorageOptions().SetSetAsString(false);
+  copy.SetStoreText(storage.GetStoreText());
+  EXPECT_TRUE(copy.ReadSet("C", kCharSetTypeInfo, TOrdinalSet()) == chars);
 }
 
 }  // namespace
