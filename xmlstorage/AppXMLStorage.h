@@ -144,9 +144,11 @@ public:
   ~TAppXMLFileStorage() override;
   const char* ClassName() const override { return "TAppXMLFileStorage"; }
 
-  // Writes the whole document to the file, making missing folders. Nothing happens without a
-  // file name or while read-only. After a failed load raises EQuilAppStorageError and leaves the
-  // file alone.
+  // Writes the whole document to the file, making missing folders; the file holds the old
+  // content or the new one, complete. Nothing happens without a file name or while read-only.
+  // Leaves the file alone and raises: EQuilAppStorageError after a failed load, and for a value
+  // holding '<' while no encoding is set; EFOpenError when the file has become read-only since
+  // it was loaded.
   void Flush() override;
   // Reads the whole file into the document; an absent file empties the root element (its name
   // and the prolog stay). A file that cannot be read raises EFOpenError, one that does not parse
