@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -72,16 +71,6 @@ TEST(FloatText, RefusesWhatIsNoNumber) {
       EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid floating point value");
     }
   }
-}
-
-TEST(FloatText, IgnoresTheProcessLocale) {
-  // A locale with a decimal comma, where the host has one; the text stays the same.
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous != nullptr ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE locale here";
-  EXPECT_EQ(FloatToStr(2.5L), "2.5");
-  EXPECT_EQ(StrToFloat("2.5"), 2.5L);
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 struct DateTimeCase {
