@@ -26,6 +26,11 @@ bool FileExists(const std::string& Name) {
   return !Name.empty() && ::stat(Name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool IsRegularFile(const std::string& Name) {
+  struct stat info {};
+  return !Name.empty() && ::stat(Name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool FileIsReadOnly(const std::string& Name) {
   struct stat info {};
   return !Name.empty() && ::stat(Name.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;

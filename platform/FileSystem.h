@@ -8,6 +8,8 @@ namespace korvane {
 
 // Whether Name is an existing directory entry that is not a folder (symbolic links followed).
 bool FileExists(const std::string& Name);
+// Whether Name is an ordinary file (symbolic links followed): not a folder, pipe, socket or device.
+bool IsRegularFile(const std::string& Name);
 // Whether the file Name exists and carries the read-only attribute: a mode without the owner's
 // write bit. Root may write such a file anyway, so this asks the mode, never access().
 bool FileIsReadOnly(const std::string& Name);

@@ -44,6 +44,9 @@ void TAppXMLFileStorage::Reload() {
     // A failure part-way leaves part of the file in the document; until a load succeeds it is
     // not written back.
     SetLoadFailed(true);
+    // A pipe would block the read until some other process writes to it; like a socket or a
+    // device it holds no document to load.
+    if (!IsRegularFile(fileName)) throw FileOpenError(fileName);
     XmlDocument().ReadFromFile(fileName);
     SetLoadFailed(false);
   } else {

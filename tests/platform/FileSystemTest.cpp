@@ -54,7 +54,11 @@ TEST_F(FileSystem, FileExistsAndReadOnly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FileExists(Path(c.name)), c.exists);
     EXPECT_EQ(FileIsReadOnly(Path(c.name)), c.readOnly);
+    EXPECT_EQ(IsRegularFile(Path(c.name)), c.exists);
   }
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+  EXPECT_TRUE(FileExists(Path("pipe")));
+  EXPECT_FALSE(IsRegularFile(Path("pipe")));
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileIsReadOnly(""));
 }

@@ -190,6 +190,19 @@ TEST_F(XmlFileStorage, UnreadableFileRaisesTheOpenError) {
   ::close(fd);
 }
 
+TEST_F(XmlFileStorage, PipeIsRefusedWithoutWaitingForAWriter) {
+  const std::string name = folder.File("pipe.xml");
+  ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+  auto storage = Open(folder.File("absent.xml"));
+  try {
+    storage->SetFileName(name);
+    ADD_FAILURE() << "no exception";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file " + name);
+  }
+  EXPECT_TRUE(storage->LoadFailed());
+}
+
 class XmlMalformedFile : public XmlFileStorage, public ::testing::WithParamInterface<const char*> {};
 
 // The parser's own message for the text.
