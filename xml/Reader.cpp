@@ -5,22 +5,18 @@
 
 namespace korvane::xmlread {
 
-TScanFrame::TScanFrame(TStream& stream, TSimpleXML* document)
-    : stream_(stream), document_(document), inMemory_(stream.Contents().data() != nullptr) {
-  if (!inMemory_) buffer_ = std::make_unique<char[]>(ChunkSize);
+TScanFrame::TScanFrame(TStream& stream, TSimpleXML* document) : stream_(stream), document_(document) {
+  std::string_view all = stream.Contents();
+  data_ = all.data();
+  size_ = static_cast<std::int64_t>(all.size());
+  if (!data_) buffer_ = std::make_unique<char[]>(ChunkSize);
   Place(stream.Position());
 }
 
 // An empty window at position: the next byte wanted fetches a fresh one from there.
 void TScanFrame::Place(std::int64_t position) {
   origin_ = position;
-  if (inMemory_) {
-    std::string_view all = stream_.Contents();
-    auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(position, 0, static_cast<std::int64_t>(all.size())));
-    base_ = all.data() + at;
-  } else {
-    base_ = buffer_.get();
-  }
+  base_ = data_ ? data_ + std::clamp<std::int64_t>(position, 0, size_) : buffer_.get();
   cur_ = end_ = base_;
   atEnd_ = false;
 }
@@ -31,13 +27,11 @@ bool TScanFrame::Fetch() {
   std::size_t count;
   std::int64_t after;
   std::int64_t size;
-  if (inMemory_) {
+  if (data_) {
     // The window is the next ChunkSize bytes of the content, used where they lie.
-    std::string_view all = stream_.Contents();
-    size = static_cast<std::int64_t>(all.size());
-    std::int64_t available = std::max<std::int64_t>(0, size - position);
-    count = static_cast<std::size_t>(std::min<std::int64_t>(available, ChunkSize));
-    base_ = count > 0 ? all.data() + position : all.data() + all.size();
+    size = size_;
+    count = static_cast<std::size_t>(std::clamp<std::int64_t>(size - position, 0, ChunkSize));
+    base_ = count > 0 ? data_ + position : data_ + size;
     after = position + static_cast<std::int64_t>(count);
   } else {
     count = stream_.Read(buffer_.get(), ChunkSize);

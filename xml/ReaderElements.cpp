@@ -35,7 +35,7 @@ struct TStartTag {
   enum { sOpen, sName, sSlash, sDone } state = sOpen;
   std::string text;  // name characters since "<" or the last colon
   bool nameStarted = false;
-  char c;
+  char c = 0;
   while (state != sDone && frame.Next(c)) {
     switch (state) {
       case sOpen:
@@ -86,8 +86,14 @@ void AddText(TSimpleXMLElemClassic& element, std::string text) {
 [[gnu::noinline]] void CompleteElement(TSimpleXMLElemClassic& element, TSimpleXML* document, TStartTag& tag) {
   std::string value;
   if (tag.end == TagEnd::Open) {
-    std::string expected = tag.prefix.empty() ? tag.name : tag.prefix + ":" + tag.name;
-    if (!SameText(tag.endName, expected)) {
+    bool matches = tag.prefix.empty()
+                       ? SameText(tag.endName, tag.name)
+                       : tag.endName.size() == tag.prefix.size() + 1 + tag.name.size() &&
+                             SameText(std::string_view(tag.endName).substr(0, tag.prefix.size()), tag.prefix) &&
+                             tag.endName[tag.prefix.size()] == ':' &&
+                             SameText(std::string_view(tag.endName).substr(tag.prefix.size() + 1), tag.name);
+    if (!matches) {
+      std::string expected = tag.prefix.empty() ? tag.name : tag.prefix + ":" + tag.name;
       // The text read so far is a child, as any completed child is.
       if (tag.textOnly) AddText(element, std::move(tag.text));
       element.RaiseErrorFmt("Invalid XML Element: Erroneous end of tag, expecting </%s> but </%s> found",
@@ -125,7 +131,7 @@ enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
   std::int64_t tagLength = 0;
   std::string endText;
   std::string endPrefix;
-  char c;
+  char c = 0;
   for (;;) {
     if (state == sContent) {
       if (!frame.TakeWhile(ccSpace, nullptr)) break;
@@ -264,7 +270,7 @@ void TSimpleXMLProps::ReadFromStream(TStream& Stream) {
   std::string prefix;
   std::string value;
   char quote = '"';
-  char c;
+  char c = 0;
   auto unexpected = [this](char found) {
     RaiseErrorFmt("Invalid XML Element: Unexpected character in property declaration (\"%s\" found)", {found});
   };

@@ -100,7 +100,10 @@ private:
   const char* cur_ = nullptr;
   const char* end_ = nullptr;
   std::int64_t origin_ = 0;
-  bool inMemory_ = false;
+  // The stream's bytes when it holds them in memory (taken once: the view stays valid while
+  // nothing writes to the stream), else null.
+  const char* data_ = nullptr;
+  std::int64_t size_ = 0;
   bool atEnd_ = false;
   std::unique_ptr<char[]> buffer_;  // only for streams that do not hold their bytes in memory
 };

@@ -31,7 +31,7 @@ constexpr std::string_view prologEndOfData = "Invalid Document: Unexpected end o
 // Consumes a processing instruction up to and including its "?>". questionPending tells
 // whether the last byte already consumed was a '?' that may close it.
 void SkipProcessingInstruction(TScanFrame& frame, bool questionPending) {
-  char c;
+  char c = 0;
   while (frame.Next(c)) {
     if (questionPending && c == '>') return;
     questionPending = c == '?';
@@ -46,7 +46,7 @@ void TSimpleXMLElemsProlog::ReadFromStream(TStream& Stream, TSimpleXML* Document
   enum { sBetween, sMarkup, sDone } state = sBetween;
   std::string text;  // the markup since its "<"; never longer than the longest known opening
   std::int64_t back = 0;
-  char c;
+  char c = 0;
   auto readNested = [&](std::unique_ptr<TSimpleXMLElem> element) {
     element->ReadFromStream(frame.HandOver(static_cast<std::int64_t>(text.size())), nullptr);
     frame.Resume();
