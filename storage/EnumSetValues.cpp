@@ -69,7 +69,9 @@ std::string SetMemberPath(const TCustomAppStorage& storage, std::string_view P, 
       break;
   }
   // P is absolute on this storage; the member's path stays so.
-  return "\\" + TCustomAppStorage::JoinPaths({P, name});
+  std::string path(1, '\\');
+  path += TCustomAppStorage::JoinPaths({P, name});
+  return path;
 }
 
 }  // namespace
