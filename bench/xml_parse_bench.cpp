@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -121,6 +122,14 @@ const std::vector<Library>& Libraries() {
   return libraries;
 }
 
+// This thread's processor time (user and system, so page faults count): the machines that run
+// this are shared, and wall time there measures the neighbours as much as the parser.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Seconds per parse, the best run of each (library, entries).
 std::map<std::pair<std::string, int>, double> bestSeconds;
 
@@ -129,9 +138,9 @@ void BM_Parse(benchmark::State& state, const Library& library) {
   const std::string& text = Text(entries, library.prefixed);
   double total = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = ThreadSeconds();
     std::shared_ptr<void> tree = library.parse(text);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += ThreadSeconds() - start;
     state.PauseTiming();
     tree.reset();
     state.ResumeTiming();
@@ -145,7 +154,7 @@ void BM_Parse(benchmark::State& state, const Library& library) {
 }
 
 void PrintTable() {
-  std::printf("\nWarm parse from memory, MB/s (1 MB = 10^6 bytes), and our speed / peer speed\n");
+  std::printf("\nWarm parse from memory, MB/s of processor time (1 MB = 10^6 bytes), and our speed / peer speed\n");
   std::printf("%9s", "entries");
   for (const Library& library : Libraries()) std::printf(" %10s", library.name);
   for (const Library& library : Libraries())
@@ -175,14 +184,18 @@ int Cold(const char* name, int entries) {
     if (std::strcmp(library.name, name) != 0) continue;
     const std::string text = FilterList(entries, library.prefixed ? "e" : "");
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = ThreadSeconds();
     std::shared_ptr<void> tree = library.parse(text);
+    double cpu = ThreadSeconds() - cpuStart;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
-    std::printf("cold %s, %d entries: %zu bytes in %.3f s = %.1f MB/s; peak memory %.1f MB = %.2f x the text\n",
-                name, entries, text.size(), seconds, static_cast<double>(text.size()) / seconds / 1e6, peak / 1e6,
-                peak / static_cast<double>(text.size()));
+    std::printf(
+        "cold %s, %d entries: %zu bytes in %.3f s wall, %.3f s processor = %.1f MB/s; peak memory %.1f MB = %.2f x "
+        "the text\n",
+        name, entries, text.size(), seconds, cpu, static_cast<double>(text.size()) / cpu / 1e6, peak / 1e6,
+        peak / static_cast<double>(text.size()));
     return 0;
   }
   std::fprintf(stderr, "unknown library %s\n", name);
