@@ -20,8 +20,8 @@ namespace korvane::xmlread {
 inline constexpr std::size_t ChunkSize = 8192;
 
 // Deeper nesting than this is refused. Each level costs one element reader frame on the stack:
-// measured about 240 bytes in plain builds, 575 with the sanitizers at -O2 and 800 with them at
-// -O0, so this bound keeps the deepest load within a 1 MB thread stack in every build.
+// measured about 260 bytes in plain builds, 655 with the sanitizers at -O2 (g++) and 710 with
+// them at -O0 (clang), so this bound keeps the deepest load well within a 1 MB thread stack.
 inline constexpr int MaxDepth = 1000;
 
 enum CharClass : std::uint8_t {
