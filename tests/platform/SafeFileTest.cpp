@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -20,29 +22,9 @@
 namespace korvane {
 namespace {
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFilePlain(const std::string& name, const std::string& content) {
-  std::ofstream(name, std::ios::binary) << content;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::FolderEntries;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 mode_t ModeOf(const std::string& name) {
   struct stat info {};
@@ -65,7 +47,7 @@ protected:
 
 TEST_F(SafeFileTest, CreatesANewFile) {
   WriteFileAtomically(Path("new.txt"), "hello");
-  EXPECT_EQ(ReadFile(Path("new.txt")), "hello");
+  EXPECT_EQ(ReadFileBytes(Path("new.txt")), "hello");
   EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"new.txt"});
 }
 
@@ -77,23 +59,23 @@ TEST_F(SafeFileTest, NewFileFollowsTheUmask) {
 }
 
 TEST_F(SafeFileTest, ReplacesTheContentAndKeepsThePermissionBits) {
-  WriteFilePlain(Path("f"), std::string(10000, 'o'));
+  WriteFileBytes(Path("f"), std::string(10000, 'o'));
   ASSERT_EQ(::chmod(Path("f").c_str(), 0604), 0);
   WriteFileAtomically(Path("f"), "short");
-  EXPECT_EQ(ReadFile(Path("f")), "short");
+  EXPECT_EQ(ReadFileBytes(Path("f")), "short");
   EXPECT_EQ(ModeOf(Path("f")), 0604u);
   EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"f"});
 }
 
 TEST_F(SafeFileTest, ReleaseWithoutCommitLeavesTheTargetAlone) {
-  WriteFilePlain(Path("f"), "old");
+  WriteFileBytes(Path("f"), "old");
   {
     TSafeFileStream file(Path("f"));
     file.WriteText("new content");
-    EXPECT_EQ(ReadFile(Path("f")), "old");
+    EXPECT_EQ(ReadFileBytes(Path("f")), "old");
     EXPECT_EQ(FolderEntries(dir_).size(), 2u);  // the target and the new file beside it
   }
-  EXPECT_EQ(ReadFile(Path("f")), "old");
+  EXPECT_EQ(ReadFileBytes(Path("f")), "old");
   EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"f"});
 }
 
@@ -110,20 +92,20 @@ TEST_F(SafeFileTest, StreamSeeksReadsAndReportsSize) {
   file.ReadBuffer(buffer, 6);
   EXPECT_EQ(std::string(buffer, 6), "abXYef");
   file.Commit();
-  EXPECT_EQ(ReadFile(Path("f")), "abXYef");
+  EXPECT_EQ(ReadFileBytes(Path("f")), "abXYef");
   EXPECT_THROW(file.WriteText("more"), EWriteError);
 }
 
 TEST_F(SafeFileTest, FollowsSymbolicLinksAndKeepsThem) {
   ::mkdir(Path("real").c_str(), 0755);
-  WriteFilePlain(Path("real/target"), "old");
+  WriteFileBytes(Path("real/target"), "old");
   ASSERT_EQ(::symlink("real/target", Path("hop2").c_str()), 0);  // relative to the link's folder
   ASSERT_EQ(::symlink(Path("hop2").c_str(), Path("link").c_str()), 0);
   TSafeFileStream file(Path("link"));
   EXPECT_EQ(file.TargetName(), dir_ + "/real/target");
   file.WriteText("new");
   file.Commit();
-  EXPECT_EQ(ReadFile(Path("real/target")), "new");
+  EXPECT_EQ(ReadFileBytes(Path("real/target")), "new");
   struct stat info {};
   ASSERT_EQ(::lstat(Path("link").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -135,7 +117,7 @@ TEST_F(SafeFileTest, FollowsSymbolicLinksAndKeepsThem) {
 TEST_F(SafeFileTest, DanglingLinkCreatesTheFileItNames) {
   ASSERT_EQ(::symlink("made", Path("link").c_str()), 0);
   WriteFileAtomically(Path("link"), "x");
-  EXPECT_EQ(ReadFile(Path("made")), "x");
+  EXPECT_EQ(ReadFileBytes(Path("made")), "x");
   struct stat info {};
   ASSERT_EQ(::lstat(Path("link").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -143,9 +125,9 @@ TEST_F(SafeFileTest, DanglingLinkCreatesTheFileItNames) {
 
 TEST_F(SafeFileTest, LongNamesStillGetATemporaryFile) {
   std::string name(255, 'n');
-  WriteFilePlain(Path(name), "old");
+  WriteFileBytes(Path(name), "old");
   WriteFileAtomically(Path(name), "new");
-  EXPECT_EQ(ReadFile(Path(name)), "new");
+  EXPECT_EQ(ReadFileBytes(Path(name)), "new");
   EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{name});
 }
 
@@ -160,7 +142,7 @@ class SafeFileOpenFailures : public SafeFileTest, public ::testing::WithParamInt
 
 TEST_P(SafeFileOpenFailures, RaiseTheFileErrors) {
   ::mkdir(Path("folder").c_str(), 0755);
-  WriteFilePlain(Path("plain"), "keep");
+  WriteFileBytes(Path("plain"), "keep");
   ASSERT_EQ(::symlink("loop2", Path("loop1").c_str()), 0);
   ASSERT_EQ(::symlink("loop1", Path("loop2").c_str()), 0);
   const std::vector<std::string> before = FolderEntries(dir_);
@@ -176,7 +158,7 @@ TEST_P(SafeFileOpenFailures, RaiseTheFileErrors) {
     EXPECT_EQ(error.Message(), std::string(GetParam().message) + target);
   }
   EXPECT_EQ(FolderEntries(dir_), before);
-  EXPECT_EQ(ReadFile(Path("plain")), "keep");
+  EXPECT_EQ(ReadFileBytes(Path("plain")), "keep");
 }
 
 const OpenFailure kOpenFailures[] = {
@@ -224,7 +206,7 @@ protected:
 TEST_F(SafeFileMountTest, FullDiskKeepsTheOldFile) {
   const std::string target = mount_ + "/f.xml";
   const std::string old = "old content\r\n";
-  WriteFilePlain(target, old);
+  WriteFileBytes(target, old);
   std::string big(200 * 1024, 'x');
   try {
     WriteFileAtomically(target, big);
@@ -232,16 +214,16 @@ TEST_F(SafeFileMountTest, FullDiskKeepsTheOldFile) {
   } catch (const EWriteError& error) {
     EXPECT_NE(error.Message().find(target), std::string::npos) << error.Message();
   }
-  EXPECT_EQ(ReadFile(target), old);
+  EXPECT_EQ(ReadFileBytes(target), old);
   EXPECT_EQ(FolderEntries(mount_), std::vector<std::string>{"f.xml"});
   // The space is free again: a write that fits succeeds.
   WriteFileAtomically(target, "fits");
-  EXPECT_EQ(ReadFile(target), "fits");
+  EXPECT_EQ(ReadFileBytes(target), "fits");
 }
 
 TEST_F(SafeFileMountTest, ReadOnlyFolderRaisesOpenOrCreateError) {
   const std::string target = mount_ + "/f.xml";
-  WriteFilePlain(target, "old");
+  WriteFileBytes(target, "old");
   ASSERT_EQ(::mount("tmpfs", mount_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0) << std::strerror(errno);
   try {
     TSafeFileStream file(target);
@@ -250,7 +232,7 @@ TEST_F(SafeFileMountTest, ReadOnlyFolderRaisesOpenOrCreateError) {
     EXPECT_EQ(error.Message(), "Cannot open file " + target);
   }
   EXPECT_THROW(TSafeFileStream(mount_ + "/new.xml"), EFCreateError);
-  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(ReadFileBytes(target), "old");
 }
 
 }  // namespace

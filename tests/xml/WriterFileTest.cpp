@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -19,25 +21,8 @@
 namespace korvane {
 namespace {
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::FolderEntries;
+using testing::ReadFileBytes;
 
 void FillFilterList(TSimpleXML& doc, int entries) {
   doc.SetOptions({sxoAutoIndent});
@@ -80,7 +65,7 @@ TEST_F(WriterFileTest, WritesWhatWriteToStringGives) {
   FillFilterList(doc, 3);
   const std::string text = doc.WriteToString();
   doc.WriteToFile(Path("list.xml"));
-  EXPECT_EQ(ReadFile(Path("list.xml")), text);
+  EXPECT_EQ(ReadFileBytes(Path("list.xml")), text);
   EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"list.xml"});
 }
 
@@ -91,7 +76,7 @@ TEST_F(WriterFileTest, ReplacesALongerFileWholeAndKeepsItsMode) {
   TSimpleXML doc;
   doc.Root().SetName("r");
   doc.WriteToFile(Path("current"));
-  EXPECT_EQ(ReadFile(Path("list.xml")), "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<r/>\r\n");
+  EXPECT_EQ(ReadFileBytes(Path("list.xml")), "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<r/>\r\n");
   struct stat info {};
   ASSERT_EQ(::stat(Path("list.xml").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -146,7 +131,7 @@ TEST_F(WriterFileTest, HandlerErrorLeavesTheOldFile) {
     if (++reports == 15000) throw EConvertError("stopped");
   });
   EXPECT_THROW(doc.WriteToFile(Path("list.xml")), EConvertError);
-  EXPECT_EQ(ReadFile(Path("list.xml")), old);
+  EXPECT_EQ(ReadFileBytes(Path("list.xml")), old);
   EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"list.xml"});
 }
 
@@ -156,13 +141,13 @@ TEST_F(WriterFileTest, FullDiskRaisesAndLeavesTheOldFileByteForByte) {
   TSimpleXML small;
   FillFilterList(small, 10);
   small.WriteToFile(target);
-  const std::string old = ReadFile(target);
+  const std::string old = ReadFileBytes(target);
   ASSERT_FALSE(old.empty());
 
   TSimpleXML big;
   FillFilterList(big, 5000);  // far more than the disk holds
   EXPECT_THROW(big.WriteToFile(target), EWriteError);
-  EXPECT_EQ(ReadFile(target), old);
+  EXPECT_EQ(ReadFileBytes(target), old);
   EXPECT_EQ(FolderEntries(Path("mnt")), std::vector<std::string>{"list.xml"});
 
   // A new file that does not fit is not left behind either.

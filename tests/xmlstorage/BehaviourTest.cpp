@@ -2,7 +2,7 @@
 // is written after every change and read again before every access.
 
 #include "storage/StorageBehaviour.h"
-#include "xmlstorage/TempFolder.h"
+#include "support/TempFolder.h"
 #include "xmlstorage/AppXMLStorage.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "platform/FileSystem.h"
 #include "storage/StorageErrors.h"
 #include "xmlstorage/AppXMLStorage.h"
-#include "xmlstorage/TempFolder.h"
+#include "support/TempFolder.h"
 #include "xmlstorage/TreeText.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "platform/TypeInfo.h"
 #include "storage/StorageErrors.h"
 #include "xmlstorage/AppXMLStorage.h"
-#include "xmlstorage/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
