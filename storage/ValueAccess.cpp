@@ -8,54 +8,34 @@
 namespace korvane {
 
 std::int32_t TCustomAppStorage::ReadInteger(std::string_view Path, std::int32_t Default) {
-  TCustomAppStorage* target = nullptr;
-  std::string targetPath;
-  ResolvePath(Path, target, targetPath);
-  return target->ReadIntegerAt(targetPath, Default);
+  return ReadRouted(Path,
+                    [&](TCustomAppStorage& target, std::string_view P) { return target.ReadIntegerAt(P, Default); });
 }
 
 void TCustomAppStorage::WriteInteger(std::string_view Path, std::int32_t Value) {
-  TCustomAppStorage* target = nullptr;
-  std::string targetPath;
-  ResolvePath(Path, target, targetPath);
-  if (!target->ReadOnly()) target->WriteIntegerAt(targetPath, Value);
+  WriteRouted(Path, [&](TCustomAppStorage& target, std::string_view P) { target.WriteIntegerAt(P, Value); });
 }
 
 std::string TCustomAppStorage::ReadString(std::string_view Path, std::string_view Default) {
-  TCustomAppStorage* target = nullptr;
-  std::string targetPath;
-  ResolvePath(Path, target, targetPath);
-  return target->ReadStringAt(targetPath, Default);
+  return ReadRouted(Path,
+                    [&](TCustomAppStorage& target, std::string_view P) { return target.ReadStringAt(P, Default); });
 }
 
 void TCustomAppStorage::WriteString(std::string_view Path, std::string_view Value) {
-  TCustomAppStorage* target = nullptr;
-  std::string targetPath;
-  ResolvePath(Path, target, targetPath);
-  if (!target->ReadOnly()) target->WriteStringAt(targetPath, Value);
+  WriteRouted(Path, [&](TCustomAppStorage& target, std::string_view P) { target.WriteStringAt(P, Value); });
 }
 
 bool TCustomAppStorage::HasValue(std::string_view Path) {
-  TCustomAppStorage* target = nullptr;
-  std::string targetPath;
-  ResolvePath(Path, target, targetPath);
-  return target->ValueExists(targetPath);
+  return ReadRouted(Path, [](TCustomAppStorage& target, std::string_view P) { return target.ValueExists(P); });
 }
 
 bool TCustomAppStorage::HasList(std::string_view Path) {
-  TCustomAppStorage* target = nullptr;
-  std::string targetPath;
-  ResolvePath(Path, target, targetPath);
-  if (targetPath.empty() || targetPath.back() != '\\') targetPath += '\\';
-  targetPath += "Count";
-  return target->ValueExists(targetPath);
+  return ReadRouted(Path, [](TCustomAppStorage& target, std::string_view P) { return target.ListExists(P); });
 }
 
 bool TCustomAppStorage::HasFolder(std::string_view Path, bool ListIsValue) {
-  TCustomAppStorage* target = nullptr;
-  std::string targetPath;
-  ResolvePath(Path, target, targetPath);
-  return target->PathIsFolder(targetPath, ListIsValue);
+  return ReadRouted(Path,
+                    [&](TCustomAppStorage& target, std::string_view P) { return target.PathIsFolder(P, ListIsValue); });
 }
 
 std::int32_t TCustomAppStorage::ReadIntegerAt(std::string_view P, std::int32_t Default) {
