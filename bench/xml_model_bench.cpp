@@ -96,7 +96,7 @@ BENCHMARK(BM_LeafMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // Keep freed memory in the heap (see BM_AddThenLookup).
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the heap accepts
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -206,6 +207,11 @@ int Cold(const char* name, int entries) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--cold") == 0) return Cold(argv[2], std::atoi(argv[3]));
+  // Warm means warm for every library: freed memory stays in the heap for the next parse instead
+  // of going back to the system, which would make each parse pay for touching fresh pages (on
+  // these machines that costs more than the parse), by an amount that depends on what ran before.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the heap accepts
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   for (const Library& library : Libraries()) {
     benchmark::RegisterBenchmark((std::string("Parse/") + library.name).c_str(), BM_Parse, library)
         ->Arg(10000)

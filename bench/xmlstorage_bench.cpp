@@ -124,7 +124,7 @@ BENCHMARK(BM_WriteThenReadCold)->Arg(1000000)->Iterations(1)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
   // Keep freed memory in the heap (see BM_WriteThenRead).
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the heap accepts
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

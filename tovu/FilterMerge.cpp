@@ -100,11 +100,11 @@ std::vector<std::int32_t> EntryIndices(TCustomAppXMLStorage& Storage) {
   const TSimpleXMLElems& children = entries->Children();
   indices.reserve(static_cast<std::size_t>(children.Count()));
   for (int i = 0; i < children.Count(); ++i) {
-    const std::string& name = children.Item(i)->Name();
+    const std::string_view name = children.Item(i)->Name();
     std::int32_t index = 0;
     // Only the decimal form that the entry paths use names an entry.
     if (name.empty() || name.size() > 10 || (name[0] == '0' && name.size() > 1)) continue;
-    if (name.find_first_not_of("0123456789") != std::string::npos || !TryStrToInt(name, index)) continue;
+    if (name.find_first_not_of("0123456789") != std::string_view::npos || !TryStrToInt(name, index)) continue;
     indices.push_back(index);
   }
   if (!std::is_sorted(indices.begin(), indices.end())) std::sort(indices.begin(), indices.end());

@@ -3,14 +3,21 @@
 
 namespace korvane {
 
-TSimpleXML::TSimpleXML()
-    : root_(std::make_unique<TSimpleXMLElemClassic>(nullptr)), prolog_(std::make_unique<TSimpleXMLElemsProlog>()) {
-  root_->document_ = this;
+TSimpleXML::TSimpleXML() : arena_(TXmlArena::Create()), prolog_(std::make_unique<TSimpleXMLElemsProlog>()) {
+  try {
+    root_ = TSimpleXMLElem::Make<TSimpleXMLElemClassic>(arena_, nullptr);
+    root_->SetDocument(this);
+  } catch (...) {
+    root_.reset();
+    arena_->Abandon();
+    throw;
+  }
 }
 
 TSimpleXML::~TSimpleXML() {
   root_.reset();
   prolog_.reset();
+  arena_->Abandon();
 }
 
 void TSimpleXML::SetIndentString(std::string_view Value) {

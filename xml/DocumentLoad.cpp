@@ -93,12 +93,12 @@ void TSimpleXML::NotifyLoadProgress(std::int64_t Position, std::int64_t Total) {
   if (onLoadProgress_) onLoadProgress_(*this, Clamp32(Position), Clamp32(Total));
 }
 
-void TSimpleXML::NotifyTagParsed(const std::string& Name) {
-  if (onTagParsed_) onTagParsed_(*this, Name);
+void TSimpleXML::NotifyTagParsed(std::string_view Name) {
+  if (onTagParsed_) onTagParsed_(*this, std::string(Name));
 }
 
-void TSimpleXML::NotifyValueParsed(const std::string& Name, const std::string& Value) {
-  if (onValueParsed_) onValueParsed_(*this, Name, Value);
+void TSimpleXML::NotifyValueParsed(std::string_view Name, std::string_view Value) {
+  if (onValueParsed_) onValueParsed_(*this, std::string(Name), std::string(Value));
 }
 
 }  // namespace korvane

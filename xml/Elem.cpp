@@ -6,81 +6,156 @@
 #include <vector>
 
 namespace korvane {
+
+struct TSimpleXMLElem::Extras {
+  std::unique_ptr<TSimpleXMLProps> props;
+  std::string prefix;
+  TSimpleXML* document = nullptr;
+  // The entry name in the holding list, when it is not the element's name.
+  bool entryNamed = false;
+  std::string entryName;
+};
+
 namespace {
 
-const std::string& EmptyText() {
-  static const std::string empty;
-  return empty;
-}
-
 // A value as a flag: any number that is not 0, or the word True in any case.
-bool TextToBool(const std::string& text) {
+bool TextToBool(std::string_view text) {
   double number = 0;
   if (TryStrToFloat(text, number)) return number != 0;
   return SameText(text, "True");
 }
 
-std::int64_t TextToInt(const std::string& text) {
+std::int64_t TextToInt(std::string_view text) {
   std::int64_t number = 0;
   return TryStrToInt64(text, number) ? number : -1;
 }
 
 }  // namespace
 
-TSimpleXMLElem::TSimpleXMLElem(TSimpleXMLElem* AParent) : parent_(AParent) {}
+void RaisePackedTextTooLong() { throw ESimpleXMLError("Text too long: 4 GiB or more"); }
+
+TSimpleXMLElem::TSimpleXMLElem(TSimpleXMLElem* AParent) { parent_.Set(AParent, false); }
 
 TSimpleXMLElem::~TSimpleXMLElem() {
-  parent_ = nullptr;
+  parent_.SetPointer(nullptr);
   TSimpleXMLElem::Clear();
+  children_.reset();
+  extras_.reset();
+  TXmlArena* arena = Arena();
+  name_.Release(arena);
+  value_.Release(arena);
+}
+
+void* TSimpleXMLElem::operator new(std::size_t Size) { return ::operator new(Size); }
+
+void TSimpleXMLElem::operator delete(TSimpleXMLElem* Element, std::destroying_delete_t) {
+  const bool inArena = Element->parent_.Flag();
+  void* memory = dynamic_cast<void*>(Element);
+  Element->~TSimpleXMLElem();
+  if (inArena)
+    TXmlArena::Of(memory).Deallocate(memory, sizeof(TSimpleXMLElem));
+  else
+    ::operator delete(memory);
+}
+
+TSimpleXMLElem::Extras& TSimpleXMLElem::MakeExtras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
 }
 
 void TSimpleXMLElem::Clear() {
   if (children_) children_->Clear();
-  if (props_) props_->Clear();
+  if (TSimpleXMLProps* props = PropsIfAny()) props->Clear();
+}
+
+std::string_view TSimpleXMLElem::EntryName() const {
+  if (extras_ && extras_->entryNamed) return extras_->entryName;
+  return Name();
+}
+
+void TSimpleXMLElem::SetEntryName(std::string_view name) {
+  if (name == Name()) {
+    if (extras_) {
+      extras_->entryNamed = false;
+      extras_->entryName.clear();
+    }
+    return;
+  }
+  Extras& extras = MakeExtras();
+  extras.entryName.assign(name);
+  extras.entryNamed = true;
 }
 
 void TSimpleXMLElem::SetName(std::string_view Value) {
-  if (Value.empty() || Value == name_) return;
-  if (parent_ != nullptr && !name_.empty()) parent_->Children().RenameEntry(this, Value);
-  name_.assign(Value);
-}
-
-const std::string& TSimpleXMLElem::Prefix() const { return prefix_ ? *prefix_ : EmptyText(); }
-
-void TSimpleXMLElem::SetPrefix(std::string_view Value) {
-  if (Value.empty()) {
-    prefix_.reset();
-  } else if (prefix_) {
-    prefix_->assign(Value);
-  } else {
-    prefix_ = std::make_unique<std::string>(Value);
+  if (Value.empty() || Value == Name()) return;
+  // The parent's list renames the entry when it holds this element; in any other list the
+  // entry keeps the name it had.
+  TSimpleXMLElems* holder = holder_.Pointer();
+  bool follows = false;
+  if (Parent() != nullptr && !Name().empty()) follows = &Parent()->Children() == holder;
+  if (holder != nullptr && !follows && !(extras_ && extras_->entryNamed)) {
+    Extras& extras = MakeExtras();
+    extras.entryName.assign(Name());
+    extras.entryNamed = true;
+  }
+  name_.Assign(Value, Arena());
+  if (follows) {
+    SetEntryName(Value);
+    holder->IndexChanged();
   }
 }
 
+std::string_view TSimpleXMLElem::Prefix() const { return extras_ ? std::string_view(extras_->prefix) : std::string_view(); }
+
+void TSimpleXMLElem::SetPrefix(std::string_view Value) {
+  if (Value.empty()) {
+    if (extras_) extras_->prefix.clear();
+  } else {
+    MakeExtras().prefix.assign(Value);
+  }
+}
+
+void TSimpleXMLElem::SetDocument(TSimpleXML* document) { MakeExtras().document = document; }
+
+TSimpleXML* TSimpleXMLElem::Document() const { return extras_ ? extras_->document : nullptr; }
+
 TSimpleXMLElems& TSimpleXMLElem::Children() {
-  if (!children_) children_ = std::make_unique<TSimpleXMLElems>(this);
+  if (!children_) {
+    TXmlArena* arena = Arena();
+    if (arena == nullptr) {
+      children_ = std::make_unique<TSimpleXMLElems>(this);
+    } else {
+      void* memory = arena->Allocate(sizeof(TSimpleXMLElems));
+      children_.reset(::new (memory) TSimpleXMLElems(this));
+      children_->inArena_ = 1;
+    }
+  }
   return *children_;
 }
 
 TSimpleXMLProps& TSimpleXMLElem::Props() {
-  if (!props_) props_ = std::make_unique<TSimpleXMLProps>(this);
-  return *props_;
+  Extras& extras = MakeExtras();
+  if (!extras.props) extras.props = std::make_unique<TSimpleXMLProps>(this);
+  return *extras.props;
 }
+
+TSimpleXMLProps* TSimpleXMLElem::PropsIfAny() const { return extras_ ? extras_->props.get() : nullptr; }
 
 int TSimpleXMLElem::ChildCount() const { return children_ ? children_->Count() : 0; }
 
 std::string TSimpleXMLElem::FullName() const {
-  if (!prefix_) return name_;
+  std::string_view prefix = Prefix();
   std::string result;
-  result.reserve(prefix_->size() + 1 + name_.size());
-  result.append(*prefix_).append(1, ':').append(name_);
+  result.reserve(prefix.size() + 1 + Name().size());
+  if (!prefix.empty()) result.append(prefix).append(1, ':');
+  result.append(Name());
   return result;
 }
 
 TSimpleXML* TSimpleXMLElem::OwnerDocument() const {
   const TSimpleXMLElem* top = this;
-  while (top->parent_ != nullptr) top = top->parent_;
-  return top->document_;
+  while (top->Parent() != nullptr) top = top->Parent();
+  return top->Document();
 }
 
 std::int64_t TSimpleXMLElem::CountElements() const {
@@ -97,10 +172,10 @@ std::int64_t TSimpleXMLElem::CountElements() const {
   return count;
 }
 
-bool TSimpleXMLElem::BoolValue() const { return TextToBool(value_); }
-void TSimpleXMLElem::SetBoolValue(bool Value) { value_ = Value ? "-1" : "0"; }
-std::int64_t TSimpleXMLElem::IntValue() const { return TextToInt(value_); }
-void TSimpleXMLElem::SetIntValue(std::int64_t Value) { value_ = IntToStr(Value); }
+bool TSimpleXMLElem::BoolValue() const { return TextToBool(Value()); }
+void TSimpleXMLElem::SetBoolValue(bool Value) { SetValue(Value ? "-1" : "0"); }
+std::int64_t TSimpleXMLElem::IntValue() const { return TextToInt(Value()); }
+void TSimpleXMLElem::SetIntValue(std::int64_t Value) { SetValue(IntToStr(Value)); }
 
 void TSimpleXMLElem::RaiseError(const std::string& Message) const { throw ESimpleXMLError(Message); }
 

@@ -2,6 +2,9 @@
 #include "xml/SimpleXml.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace korvane {
@@ -20,55 +23,71 @@ bool AutoCreates(const TSimpleXMLElem* parent) {
 TSimpleXMLElems::~TSimpleXMLElems() {
   parent_ = nullptr;
   TSimpleXMLElems::Clear();
+  if (items_ != nullptr) TXmlArena::Free(Arena(), items_, std::size_t{capacity_} * sizeof(TSimpleXMLElem*));
+}
+
+void* TSimpleXMLElems::operator new(std::size_t Size) { return ::operator new(Size); }
+
+void TSimpleXMLElems::operator delete(TSimpleXMLElems* List, std::destroying_delete_t) {
+  const bool inArena = List->inArena_ != 0;
+  void* memory = dynamic_cast<void*>(List);
+  List->~TSimpleXMLElems();
+  if (inArena)
+    TXmlArena::Of(memory).Deallocate(memory, sizeof(TSimpleXMLElems));
+  else
+    ::operator delete(memory);
 }
 
 void TSimpleXMLElems::Clear() {
   // Released without recursion: each element gives up its children before it goes, so a tree of
   // any depth is released with a flat loop.
-  std::vector<std::unique_ptr<TSimpleXMLElem>> pending;
-  pending.reserve(entries_.size());
-  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) pending.push_back(std::move(it->element));
-  entries_.clear();
-  index_.Invalidate();
+  std::vector<TSimpleXMLElem*> pending(items_, items_ + count_);
+  std::reverse(pending.begin(), pending.end());
+  count_ = 0;
+  IndexChanged();
   while (!pending.empty()) {
-    std::unique_ptr<TSimpleXMLElem> element = std::move(pending.back());
+    std::unique_ptr<TSimpleXMLElem> element(pending.back());
     pending.pop_back();
     if (TSimpleXMLElems* children = element->children_.get()) {
-      for (auto it = children->entries_.rbegin(); it != children->entries_.rend(); ++it)
-        pending.push_back(std::move(it->element));
-      children->entries_.clear();
-      children->index_.Invalidate();
+      for (std::uint32_t i = children->count_; i-- > 0;) pending.push_back(children->items_[i]);
+      children->count_ = 0;
+      children->IndexChanged();
     }
-    element.reset();
   }
 }
 
 TSimpleXMLElem* TSimpleXMLElems::Item(int Index) const {
   if (Index < 0) throw ListIndexError(Index);
   if (Index >= Count()) return nullptr;
-  return entries_[static_cast<std::size_t>(Index)].element.get();
+  return items_[Index];
 }
 
-const std::string& TSimpleXMLElems::EntryName(int Index) const {
+std::string_view TSimpleXMLElems::EntryName(int Index) const {
   if (Index < 0 || Index >= Count()) throw ListIndexError(Index);
-  return entries_[static_cast<std::size_t>(Index)].name;
+  return items_[Index]->EntryName();
 }
 
 int TSimpleXMLElems::IndexOf(std::string_view Name) {
-  return static_cast<int>(index_.Find(Name, entries_.size(), NameAt()));
+  if (count_ <= kScanMax) {
+    for (std::uint32_t i = count_; i-- > 0;)
+      if (SameText(items_[i]->EntryName(), Name)) return static_cast<int>(i);
+    return -1;
+  }
+  if (!index_) index_ = std::make_unique<TNameIndex>();
+  return static_cast<int>(index_->Find(Name, count_, NameAt()));
 }
 
 TSimpleXMLElem* TSimpleXMLElems::Lookup(std::string_view Name, std::string_view DefaultValue) {
   int index = IndexOf(Name);
-  if (index >= 0) return entries_[static_cast<std::size_t>(index)].element.get();
+  if (index >= 0) return items_[index];
   if (AutoCreates(parent_)) return &Add(Name, DefaultValue);
   return nullptr;
 }
 
 TSimpleXMLElemClassic& TSimpleXMLElems::Add(std::string_view Name, std::string_view Value) {
-  auto element = std::make_unique<TSimpleXMLElemClassic>(parent_);
+  auto element = MakeElement<TSimpleXMLElemClassic>();
   element->SetName(Name);
-  element->SetValue(std::string(Value));
+  element->SetValue(Value);
   return Append(std::move(element));
 }
 
@@ -78,51 +97,102 @@ void TSimpleXMLElems::CheckNotInside(const TSimpleXMLElem& element) const {
   // costs no walk up the tree.
   if (parent_ == &element) throw ESimpleXMLError("Cannot append an element to a list inside itself");
   if (element.ChildCount() == 0) return;
-  for (const TSimpleXMLElem* owner = parent_; owner != nullptr;
-       owner = owner->holder_ ? owner->holder_->parent_ : nullptr) {
+  for (const TSimpleXMLElem* owner = parent_; owner != nullptr;) {
     if (owner == &element) throw ESimpleXMLError("Cannot append an element to a list inside itself");
+    const TSimpleXMLElems* holder = owner->holder_.Pointer();
+    owner = holder ? holder->parent_ : nullptr;
   }
 }
 
 void TSimpleXMLElems::Append(TSimpleXMLElem& Element) {
-  if (Element.holder_ == nullptr) throw ESimpleXMLError("Cannot append an element that no list holds");
+  TSimpleXMLElems* holder = Element.holder_.Pointer();
+  if (holder == nullptr) throw ESimpleXMLError("Cannot append an element that no list holds");
   CheckNotInside(Element);
-  std::unique_ptr<TSimpleXMLElem> taken = Element.holder_->Extract(Element);
-  std::string name = taken->Name();
-  Take(std::move(name), std::move(taken)).ownerList_ = this;
+  Reserve(count_ + 1);  // so that taking it in cannot fail once it is out of its list
+  Take(holder->Extract(Element), true);
 }
 
 TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Element) {
-  std::string name = Element->Name();
-  return Take(std::move(name), std::move(Element));
+  return Take(std::move(Element), false);
 }
 
-TSimpleXMLElem& TSimpleXMLElems::Take(std::string name, std::unique_ptr<TSimpleXMLElem> element) {
-  element->holder_ = this;
-  TSimpleXMLElem& result = *element;
-  entries_.push_back(Entry{std::move(name), std::move(element)});
+TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, bool appended) {
+  if (count_ == capacity_) {
+    if (count_ >= static_cast<std::uint32_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
+    Reserve(count_ < 2 ? 2 : std::min<std::uint32_t>(count_ * 2, INT32_MAX));
+  }
+  TSimpleXMLElem* taken = element.release();
+  taken->holder_.Set(this, appended);
+  taken->SetEntryName(taken->Name());
+  items_[count_++] = taken;
   // The new entry is the last of its name, so a valid index stays valid.
-  index_.Appended(entries_.size() - 1, NameAt());
-  return result;
+  if (index_) index_->Appended(count_ - 1, NameAt());
+  return *taken;
+}
+
+void TSimpleXMLElems::Reserve(std::uint32_t capacity) {
+  if (capacity <= capacity_) return;
+  TXmlArena* arena = Arena();
+  const std::size_t oldBytes = std::size_t{capacity_} * sizeof(TSimpleXMLElem*);
+  const std::size_t newBytes = std::size_t{capacity} * sizeof(TSimpleXMLElem*);
+  void* grown;
+  if (items_ != nullptr && (arena == nullptr || oldBytes > TXmlArena::MaxPiece)) {
+    // Both on the heap: let it move the block (or the pages) as it can.
+    grown = std::realloc(items_, newBytes);
+    if (grown == nullptr) throw std::bad_alloc();
+  } else {
+    grown = TXmlArena::AllocateFrom(arena, newBytes);
+    if (count_ != 0) std::memcpy(grown, items_, count_ * sizeof(TSimpleXMLElem*));
+    if (items_ != nullptr) TXmlArena::Free(arena, items_, oldBytes);
+  }
+  items_ = static_cast<TSimpleXMLElem**>(grown);
+  capacity_ = capacity;
+}
+
+void TSimpleXMLElems::ShrinkToFit() {
+  if (count_ == capacity_) return;
+  TXmlArena* arena = Arena();
+  const std::size_t oldBytes = std::size_t{capacity_} * sizeof(TSimpleXMLElem*);
+  const std::size_t newBytes = std::size_t{count_} * sizeof(TSimpleXMLElem*);
+  void* shrunk = nullptr;
+  if (count_ != 0) {
+    if (arena == nullptr || (oldBytes > TXmlArena::MaxPiece && newBytes > TXmlArena::MaxPiece)) {
+      shrunk = std::realloc(items_, newBytes);
+      if (shrunk == nullptr) return;  // keeps the larger block
+      items_ = static_cast<TSimpleXMLElem**>(shrunk);
+      capacity_ = count_;
+      return;
+    }
+    shrunk = TXmlArena::AllocateFrom(arena, newBytes);
+    std::memcpy(shrunk, items_, newBytes);
+  }
+  TXmlArena::Free(arena, items_, oldBytes);
+  items_ = static_cast<TSimpleXMLElem**>(shrunk);
+  capacity_ = count_;
+}
+
+void TSimpleXMLElems::Remove(std::uint32_t position) {
+  std::memmove(items_ + position, items_ + position + 1, (count_ - position - 1) * sizeof(TSimpleXMLElem*));
+  --count_;
+  IndexChanged();
 }
 
 std::unique_ptr<TSimpleXMLElem> TSimpleXMLElems::Extract(const TSimpleXMLElem& element) {
-  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.element.get() == &element; });
-  if (it == entries_.end()) return nullptr;
-  std::unique_ptr<TSimpleXMLElem> result = std::move(it->element);
-  entries_.erase(it);
-  index_.Invalidate();
-  result->holder_ = nullptr;
-  return result;
+  for (std::uint32_t i = count_; i-- > 0;) {
+    if (items_[i] != &element) continue;
+    std::unique_ptr<TSimpleXMLElem> result(items_[i]);
+    Remove(i);
+    result->holder_.Set(nullptr, false);
+    return result;
+  }
+  return nullptr;
 }
 
 void TSimpleXMLElems::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
-  auto it = entries_.begin() + Index;
-  std::unique_ptr<TSimpleXMLElem> element = std::move(it->element);
-  entries_.erase(it);
-  index_.Invalidate();
-  element.reset();
+  std::unique_ptr<TSimpleXMLElem> element(items_[Index]);
+  Remove(static_cast<std::uint32_t>(Index));
+  element->holder_.Set(nullptr, false);
 }
 
 void TSimpleXMLElems::Delete(std::string_view Name) {
@@ -131,20 +201,13 @@ void TSimpleXMLElems::Delete(std::string_view Name) {
 }
 
 void TSimpleXMLElems::RenameEntry(const TSimpleXMLElem* Element, std::string_view NewName) {
-  for (Entry& entry : entries_) {
-    if (entry.element.get() == Element) {
-      entry.name.assign(NewName);
-      index_.Invalidate();
-      return;
-    }
-  }
+  if (Element == nullptr || Element->holder_.Pointer() != this) return;
+  const_cast<TSimpleXMLElem*>(Element)->SetEntryName(NewName);
+  IndexChanged();
 }
 
 std::size_t TSimpleXMLElems::MemoryUsed() const {
-  std::size_t bytes = sizeof(*this) + entries_.capacity() * sizeof(Entry) + index_.MemoryUsed();
-  for (const Entry& entry : entries_)
-    if (entry.name.capacity() > 15) bytes += entry.name.capacity() + 1;
-  return bytes;
+  return sizeof(*this) + std::size_t{capacity_} * sizeof(TSimpleXMLElem*) + (index_ ? index_->MemoryUsed() : 0);
 }
 
 // ---- TSimpleXMLProps

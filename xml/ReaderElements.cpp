@@ -76,15 +76,16 @@ struct TStartTag {
   frame.Finish();
 }
 
-void AddText(TSimpleXMLElemClassic& element, std::string text) {
-  auto child = std::make_unique<TSimpleXMLElemText>(&element);
-  child->SetValue(std::move(text));
-  element.Children().AddParsed(std::move(child));
+void AddText(TSimpleXMLElemClassic& element, std::string_view text) {
+  TSimpleXMLElems& children = element.Children();
+  auto child = children.MakeElement<TSimpleXMLElemText>();
+  child->SetValue(text);
+  children.AddParsed(std::move(child));
 }
 
 // After the children: the end tag must match; a single text child becomes the value.
 [[gnu::noinline]] void CompleteElement(TSimpleXMLElemClassic& element, TSimpleXML* document, TStartTag& tag) {
-  std::string value;
+  std::string_view value;
   if (tag.end == TagEnd::Open) {
     bool matches = tag.prefix.empty()
                        ? SameText(tag.endName, tag.name)
@@ -95,21 +96,23 @@ void AddText(TSimpleXMLElemClassic& element, std::string text) {
     if (!matches) {
       std::string expected = tag.prefix.empty() ? tag.name : tag.prefix + ":" + tag.name;
       // The text read so far is a child, as any completed child is.
-      if (tag.textOnly) AddText(element, std::move(tag.text));
+      if (tag.textOnly) AddText(element, tag.text);
       element.RaiseErrorFmt("Invalid XML Element: Erroneous end of tag, expecting </%s> but </%s> found",
                             {expected, tag.endName});
     }
     if (tag.textOnly) {
-      value = std::move(tag.text);
+      value = tag.text;
     } else if (TSimpleXMLElems* children = element.ChildrenIfAny(); children && children->Count() == 1) {
       if (auto* only = dynamic_cast<TSimpleXMLElemText*>(children->Item(0))) {
-        value = only->Value();
+        tag.text.assign(only->Value());
+        value = tag.text;
         children->Clear();
       }
     }
+    if (TSimpleXMLElems* children = element.ChildrenIfAny()) children->ShrinkToFit();
   }
   element.SetName(tag.name);
-  element.SetValue(std::move(value));
+  element.SetValue(value);
   element.SetPrefix(tag.prefix);
   if (document) {
     document->NotifyTagParsed(tag.name);
@@ -200,12 +203,13 @@ enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
   return ChildKind::None;
 }
 
-[[gnu::noinline]] std::unique_ptr<TSimpleXMLElem> MakeChild(ChildKind kind, TSimpleXMLElem* parent) {
+// A new child of the given kind for list, in its arena.
+[[gnu::noinline]] std::unique_ptr<TSimpleXMLElem> MakeChild(ChildKind kind, const TSimpleXMLElems& list) {
   switch (kind) {
-    case ChildKind::Text: return std::make_unique<TSimpleXMLElemText>(parent);
-    case ChildKind::Comment: return std::make_unique<TSimpleXMLElemComment>(parent);
-    case ChildKind::CData: return std::make_unique<TSimpleXMLElemCData>(parent);
-    default: return std::make_unique<TSimpleXMLElemClassic>(parent);
+    case ChildKind::Text: return list.MakeElement<TSimpleXMLElemText>();
+    case ChildKind::Comment: return list.MakeElement<TSimpleXMLElemComment>();
+    case ChildKind::CData: return list.MakeElement<TSimpleXMLElemCData>();
+    default: return list.MakeElement<TSimpleXMLElemClassic>();
   }
 }
 
@@ -227,7 +231,7 @@ enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
   if (kind == ChildKind::None) {
     tag.textOnly = true;
   } else {
-    AddText(element, std::move(tag.text));
+    AddText(element, tag.text);
   }
   return kind;
 }
@@ -242,9 +246,10 @@ void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document
     // The child list, read as TSimpleXMLElems::ReadFromStream does, with a lone text kept aside.
     for (ChildKind kind = ReadLeadingText(*this, Stream, Document, tag); kind != ChildKind::None;
          kind = ScanToNextChild(Stream, Document, tag.endName)) {
-      std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, this);
+      TSimpleXMLElems& children = Children();
+      std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, children);
       element->ReadFromStream(Stream, nullptr);
-      Children().AddParsed(std::move(element));
+      children.AddParsed(std::move(element));
     }
   }
   CompleteElement(*this, Document, tag);
@@ -255,10 +260,11 @@ std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Documen
   std::string endName;
   // Each nested construct is read by its own reader, with no document, and added once complete.
   for (ChildKind kind; (kind = ScanToNextChild(Stream, Document, endName)) != ChildKind::None;) {
-    std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, parent_);
+    std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, *this);
     element->ReadFromStream(Stream, nullptr);
     AddParsed(std::move(element));
   }
+  ShrinkToFit();
   return endName;
 }
 

@@ -9,10 +9,13 @@
 #include "platform/Format.h"
 #include "platform/NameIndex.h"
 #include "platform/Streams.h"
+#include "xml/Arena.h"
+#include "xml/PackedText.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,12 +59,30 @@ std::string DecodeEntities(std::string_view Text);  // five named entities only
 // ---------------------------------------------------------------------------------------------
 // Elements
 
+// A pointer with a flag in its lowest bit (the objects pointed to are aligned to 8 bytes).
+template <class T>
+class TFlaggedPointer {
+public:
+  T* Pointer() const { return reinterpret_cast<T*>(bits_ & ~std::uintptr_t{1}); }
+  bool Flag() const { return (bits_ & 1) != 0; }
+  void Set(T* pointer, bool flag) { bits_ = reinterpret_cast<std::uintptr_t>(pointer) | (flag ? 1 : 0); }
+  void SetPointer(T* pointer) { Set(pointer, Flag()); }
+
+private:
+  std::uintptr_t bits_ = 0;
+};
+
 class TSimpleXMLElem {
 public:
   explicit TSimpleXMLElem(TSimpleXMLElem* AParent);
   virtual ~TSimpleXMLElem();
   TSimpleXMLElem(const TSimpleXMLElem&) = delete;
   TSimpleXMLElem& operator=(const TSimpleXMLElem&) = delete;
+
+  // Elements the model makes for a document live in that document's arena; any other element
+  // (made with new, or a plain variable) is the caller's.
+  static void* operator new(std::size_t Size);
+  static void operator delete(TSimpleXMLElem* Element, std::destroying_delete_t);
 
   // Releases the children and attributes; name, value and prefix stay.
   virtual void Clear();
@@ -70,25 +91,26 @@ public:
   // Writes this element's text form, Indent in front of its lines (see the writers).
   virtual void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) = 0;
 
-  const std::string& Name() const { return name_; }
+  // The views stay valid until the text is changed or the element released.
+  std::string_view Name() const { return name_.View(); }
   // Renames: an empty or identical name changes nothing; otherwise the parent's child list
   // renames this element's entry (when the old name was not empty), then the name is stored.
   void SetName(std::string_view Value);
-  const std::string& Value() const { return value_; }
-  void SetValue(std::string Value) { value_ = std::move(Value); }
-  const std::string& Prefix() const;
+  std::string_view Value() const { return value_.View(); }
+  void SetValue(std::string_view Value) { value_.Assign(Value, Arena()); }
+  std::string_view Prefix() const;
   void SetPrefix(std::string_view Value);
 
-  TSimpleXMLElem* Parent() const { return parent_; }
-  TSimpleXML* Document() const { return document_; }
-  TSimpleXMLElems* OwnerList() const { return ownerList_; }
+  TSimpleXMLElem* Parent() const { return parent_.Pointer(); }
+  TSimpleXML* Document() const;
+  TSimpleXMLElems* OwnerList() const { return holder_.Flag() ? holder_.Pointer() : nullptr; }
 
   // The lists come into being on first access.
   TSimpleXMLElems& Children();
   TSimpleXMLProps& Props();
   // The lists if they exist, without creating them.
   TSimpleXMLElems* ChildrenIfAny() const { return children_.get(); }
-  TSimpleXMLProps* PropsIfAny() const { return props_.get(); }
+  TSimpleXMLProps* PropsIfAny() const;
   int ChildCount() const;
 
   std::string FullName() const;
@@ -105,19 +127,46 @@ public:
   [[noreturn]] void RaiseError(const std::string& Message) const;
   [[noreturn]] void RaiseErrorFmt(std::string_view Message, std::initializer_list<FormatArg> Args) const;
 
+  // A new element of kind T with the given parent, in arena when one is given (and T is one of
+  // the model's own sizes), else on the heap.
+  template <class T>
+  static std::unique_ptr<T> Make(TXmlArena* arena, TSimpleXMLElem* parent) {
+    if constexpr (sizeof(T) == sizeof(TSimpleXMLElem)) {
+      if (arena != nullptr) {
+        void* memory = arena->Allocate(sizeof(T));
+        T* element;
+        try {
+          element = ::new (memory) T(parent);
+        } catch (...) {
+          arena->Deallocate(memory, sizeof(T));
+          throw;
+        }
+        element->parent_.Set(parent, true);
+        return std::unique_ptr<T>(element);
+      }
+    }
+    return std::make_unique<T>(parent);
+  }
+  // The arena this element lives in, or none for an element of the caller's.
+  TXmlArena* Arena() const { return parent_.Flag() ? &TXmlArena::Of(this) : nullptr; }
+
 private:
   friend class TSimpleXML;
   friend class TSimpleXMLElems;
+  // What few elements have: attributes, a prefix, a document (the root), and an entry name in
+  // the holding list that differs from the element's name.
+  struct Extras;
+  Extras& MakeExtras();
+  void SetDocument(TSimpleXML* document);
+  std::string_view EntryName() const;
+  void SetEntryName(std::string_view name);
 
-  std::string name_;
-  std::string value_;
-  TSimpleXMLElem* parent_;
+  TPackedText<8> name_;
+  TPackedText<16> value_;
+  TFlaggedPointer<TSimpleXMLElem> parent_;   // flag: the element lives in an arena
+  TFlaggedPointer<TSimpleXMLElems> holder_;  // the list that owns this element; flag: it is OwnerList
   std::unique_ptr<TSimpleXMLElems> children_;
-  std::unique_ptr<TSimpleXMLProps> props_;
-  std::unique_ptr<std::string> prefix_;  // most elements have none
-  TSimpleXML* document_ = nullptr;
-  TSimpleXMLElems* ownerList_ = nullptr;
-  TSimpleXMLElems* holder_ = nullptr;  // the list that owns this element, whichever way it came in
+  std::unique_ptr<Extras> extras_;
 };
 
 // An ordinary element.
@@ -189,21 +238,24 @@ public:
 // Lists
 
 // The child list of an element: ordered (entry name, element) pairs; owns its elements. Searches
-// by name ignore case and find the last of equal names.
+// by name ignore case and find the last of equal names. An entry's name is its element's name
+// unless the two have come apart (see SetName), so entries hold only the element.
 class TSimpleXMLElems {
 public:
   explicit TSimpleXMLElems(TSimpleXMLElem* AParent) : parent_(AParent) {}
   virtual ~TSimpleXMLElems();
   TSimpleXMLElems(const TSimpleXMLElems&) = delete;
   TSimpleXMLElems& operator=(const TSimpleXMLElems&) = delete;
+  static void* operator new(std::size_t Size);
+  static void operator delete(TSimpleXMLElems* List, std::destroying_delete_t);
 
   virtual void Clear();
 
   TSimpleXMLElem* Parent() const { return parent_; }
-  int Count() const { return static_cast<int>(entries_.size()); }
+  int Count() const { return static_cast<int>(count_); }
   // None at or past the end; a negative index raises the list index error.
   TSimpleXMLElem* Item(int Index) const;
-  const std::string& EntryName(int Index) const;
+  std::string_view EntryName(int Index) const;
 
   TSimpleXMLElem* Lookup(std::string_view Name) { return Lookup(Name, {}); }
   // The last element of that name, or a new one under sxoAutoCreate, or none.
@@ -221,13 +273,17 @@ public:
   template <class T>
   T& Append(std::unique_ptr<T>&& Element) {
     CheckNotInside(*Element);
-    std::string name = Element->Name();
     T& result = *Element;
-    Take(std::move(name), std::unique_ptr<TSimpleXMLElem>(std::move(Element))).ownerList_ = this;
+    Take(std::unique_ptr<TSimpleXMLElem>(std::move(Element)), true);
     return result;
   }
   // Adds an element the way the readers do: entry name = its Name, OwnerList left unset.
   TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem> Element);
+  // A new element of kind T for this list (its parent is the list's Parent), not yet added.
+  template <class T>
+  std::unique_ptr<T> MakeElement() const {
+    return TSimpleXMLElem::Make<T>(parent_ != nullptr ? parent_->Arena() : nullptr, parent_);
+  }
 
   // Out of range: nothing happens.
   void Delete(int Index);
@@ -239,26 +295,34 @@ public:
   virtual std::string ReadFromStream(TStream& Stream, TSimpleXML* Document);
   virtual void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document);
 
+  // Gives back the room reserved for entries that did not come.
+  void ShrinkToFit();
   std::size_t MemoryUsed() const;
 
 private:
   friend class TSimpleXMLElem;
   friend class xmlwriter::TreeWriter;  // walks the entries directly
-  struct Entry {
-    std::string name;
-    std::unique_ptr<TSimpleXMLElem> element;
-  };
 
-  TSimpleXMLElem& Take(std::string name, std::unique_ptr<TSimpleXMLElem> element);
+  // Lists this short are searched from the end instead of through a hash index.
+  static constexpr std::uint32_t kScanMax = 8;
+
+  TXmlArena* Arena() const { return inArena_ ? &TXmlArena::Of(this) : nullptr; }
+  TSimpleXMLElem& Take(std::unique_ptr<TSimpleXMLElem> element, bool appended);
   void CheckNotInside(const TSimpleXMLElem& element) const;
   std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
+  void Reserve(std::uint32_t capacity);
+  void Remove(std::uint32_t position);
+  void IndexChanged() { index_.reset(); }
   auto NameAt() const {
-    return [this](std::size_t i) -> std::string_view { return entries_[i].name; };
+    return [this](std::size_t i) -> std::string_view { return items_[i]->EntryName(); };
   }
 
   TSimpleXMLElem* parent_;
-  std::vector<Entry> entries_;
-  TNameIndex index_;
+  TSimpleXMLElem** items_ = nullptr;  // owned: count_ elements, room for capacity_
+  std::uint32_t count_ = 0;
+  std::uint32_t capacity_ : 31 = 0;
+  std::uint32_t inArena_ : 1 = 0;
+  std::unique_ptr<TNameIndex> index_;  // long lists only, once searched
 };
 
 class TSimpleXMLProp {
@@ -407,8 +471,8 @@ public:
   void ReadFromString(const std::string& Text);
   void ReadFromFile(const std::string& FileName);
   void NotifyLoadProgress(std::int64_t Position, std::int64_t Total);
-  void NotifyTagParsed(const std::string& Name);
-  void NotifyValueParsed(const std::string& Name, const std::string& Value);
+  void NotifyTagParsed(std::string_view Name);
+  void NotifyValueParsed(std::string_view Name, std::string_view Value);
 
   // Writing.
   void WriteToStream(TStream& Stream);
@@ -419,6 +483,7 @@ public:
 private:
   std::string fileName_;
   TSimpleXMLOptions options_{sxoAutoIndent, sxoAutoEncodeValue, sxoAutoEncodeEntity};
+  TXmlArena* arena_;  // the tree's memory; abandoned when the document goes
   std::unique_ptr<TSimpleXMLElemClassic> root_;
   TOnSimpleXMLParsed onTagParsed_;
   TOnValueParsed onValueParsed_;

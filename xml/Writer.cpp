@@ -225,7 +225,7 @@ void TreeWriter::Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Documen
 
 void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
   const Encoding enc = EncodingOf(Document);
-  const std::string& name = Element.Name();
+  const std::string_view name = Element.Name();
   const bool named = !name.empty();
   const std::size_t nameStart = names_.size();
   // The tag name is encoded once and kept for the end tag, so both match byte for byte. Most
@@ -233,7 +233,7 @@ void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
   std::string_view tag = name;
   bool tagInNames = false;
   if (named) {
-    const std::string& prefix = Element.Prefix();
+    const std::string_view prefix = Element.Prefix();
     if (enc.document != nullptr) {
       scratch_ = Element.FullName();
       enc.document->EncodeValue(scratch_);
@@ -284,12 +284,11 @@ void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
 void TreeWriter::Drain() {
   while (!stack_.empty()) {
     Frame& top = stack_.back();
-    const auto& entries = top.element->ChildrenIfAny()->entries_;
-    if (static_cast<std::size_t>(top.next) < entries.size()) {
-      TSimpleXMLElem& child = *entries[static_cast<std::size_t>(top.next++)].element;
-      // Elements lie scattered in memory: ask for the next one while this one is written.
-      if (static_cast<std::size_t>(top.next) < entries.size())
-        __builtin_prefetch(entries[static_cast<std::size_t>(top.next)].element.get());
+    const TSimpleXMLElems& list = *top.element->ChildrenIfAny();
+    if (static_cast<std::uint32_t>(top.next) < list.count_) {
+      TSimpleXMLElem& child = *list.items_[top.next++];
+      // Elements may lie scattered in memory: ask for the next one while this one is written.
+      if (static_cast<std::uint32_t>(top.next) < list.count_) __builtin_prefetch(list.items_[top.next]);
       indent_.resize(top.childIndent);
       // A child normally belongs to the tree of the element that lists it; one whose parent is
       // elsewhere (moved in by Append) takes its document from its own ancestors.

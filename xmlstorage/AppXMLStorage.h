@@ -60,7 +60,7 @@ public:
 
   // The name of the document's root element. Setting it renames the root and makes it the first
   // segment of every full key path; the empty text raises EPropertyError.
-  const std::string& RootNodeName() const { return xmlDocument_->Root().Name(); }
+  std::string_view RootNodeName() const { return xmlDocument_->Root().Name(); }
   void SetRootNodeName(std::string_view Value);
 
   const TSimpleXMLEncodeEvent& OnEncodeValue() const { return xmlDocument_->OnEncodeValue(); }

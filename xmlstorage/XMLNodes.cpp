@@ -207,9 +207,9 @@ void TCustomAppXMLStorage::ListValues(std::string_view P, TStringList& Strings, 
   try {
     Strings.Clear();
     for (int i = 0; i < node->ChildCount(); ++i) {
-      const std::string& name = node->Children().Item(i)->Name();
+      const std::string_view name = node->Children().Item(i)->Name();
       if (list && (SameText(name, "Count") || IsListItemName(name))) continue;
-      Strings.Add(name);
+      Strings.Add(std::string(name));
     }
   } catch (...) {
     Strings.EndUpdate();
@@ -226,7 +226,7 @@ bool TCustomAppXMLStorage::PathIsFolder(std::string_view P, bool ListIsValue) {
   if (ListIsValue && Child(*node, "Count") != nullptr) {
     // A list counts as a folder only when it holds more than its count and its items.
     for (int i = 0; i < count; ++i) {
-      const std::string& name = node->Children().Item(i)->Name();
+      const std::string_view name = node->Children().Item(i)->Name();
       if (!SameText(name, "Count") && !IsListItemName(name)) return true;
     }
     return false;

@@ -148,7 +148,7 @@ long double TCustomAppXMLStorage::FetchFloat(std::string_view P, long double Def
 
 std::string TCustomAppXMLStorage::FetchString(std::string_view P, std::string_view Default) {
   const TSimpleXMLElem* element = FetchElem(P);
-  return element != nullptr ? element->Value() : std::string(Default);
+  return std::string(element != nullptr ? element->Value() : Default);
 }
 
 bool TCustomAppXMLStorage::FetchBoolean(std::string_view P, bool Default) {

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> EntryNames(const TSimpleXMLElems& list) {
   std::vector<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.push_back(list.EntryName(i));
+  for (int i = 0; i < list.Count(); ++i) names.emplace_back(list.EntryName(i));
   return names;
 }
 

@@ -17,7 +17,7 @@ std::string Attributes(const TSimpleXMLElem& element) {
   return out + ")";
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 

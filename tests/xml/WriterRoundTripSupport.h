@@ -155,7 +155,7 @@ inline std::string ElementDifference(const TSimpleXMLElem& first, const TSimpleX
     const std::string where = KindName(*a) + " '" + a->FullName() + "'";
     if (typeid(*a) != typeid(*b)) return where + ": kind " + KindName(*b);
     if (a->Name() != b->Name() || a->Prefix() != b->Prefix()) return where + ": name '" + b->FullName() + "'";
-    if (a->Value() != b->Value()) return where + ": value '" + a->Value() + "' became '" + b->Value() + "'";
+    if (a->Value() != b->Value()) return where + ": value '" + std::string(a->Value()) + "' became '" + std::string(b->Value()) + "'";
     if (const auto* header = dynamic_cast<const TSimpleXMLElemHeader*>(a)) {
       const auto& other = static_cast<const TSimpleXMLElemHeader&>(*b);
       if (header->Version() != other.Version() || header->Encoding() != other.Encoding() ||

@@ -9,8 +9,8 @@
 namespace korvane::testing {
 
 inline std::string TreeText(TSimpleXMLElem& element) {
-  std::string text = element.Name();
-  if (!element.Value().empty()) text += "=" + element.Value();
+  std::string text(element.Name());
+  if (!element.Value().empty()) text += "=" + std::string(element.Value());
   if (element.ChildCount() > 0) {
     text += "(";
     for (int i = 0; i < element.ChildCount(); ++i) {

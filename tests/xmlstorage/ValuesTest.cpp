@@ -19,7 +19,7 @@ protected:
   // The text of the value element at path below the root.
   std::string Text(const char* path) {
     TSimpleXMLElem* element = storage.FindNode(std::string("Configuration\\") + path);
-    return element != nullptr ? element->Value() : "<missing>";
+    return std::string(element != nullptr ? element->Value() : "<missing>");
   }
   void SetText(const char* path, const std::string& text) { storage.StoreString(std::string("\\") + path, text); }
 

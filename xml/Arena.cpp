@@ -1,0 +1,167 @@
+// Slabs, chunks and pieces of a document's arena.
+#include "xml/Arena.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#if KORVANE_ARENA_POISONS
+#include <sanitizer/asan_interface.h>
+#define KORVANE_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define KORVANE_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define KORVANE_POISON(address, size) ((void)(address), (void)(size))
+#define KORVANE_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace korvane {
+namespace {
+
+// Slabs grow from one chunk to this many, so that a small document takes little and a large one
+// asks the heap rarely.
+constexpr std::size_t kMaxSlabChunks = 64;  // 4 MiB
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+// Slabs of released arenas, kept for the next documents up to a bound, so that loading one
+// document after another reuses memory instead of faulting fresh pages in each time.
+class TSlabCache {
+public:
+  static constexpr std::size_t kMaxBytes = 64 * 1024 * 1024;
+
+  void* Take(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = slabs_.size(); i-- > 0;) {
+      if (slabs_[i].second != bytes) continue;
+      void* slab = slabs_[i].first;
+      slabs_[i] = slabs_.back();
+      slabs_.pop_back();
+      cachedBytes_ -= bytes;
+      return slab;
+    }
+    return nullptr;
+  }
+
+  void Give(void* slab, std::size_t bytes) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (cachedBytes_ + bytes <= kMaxBytes && slabs_.size() < slabs_.capacity()) {
+        slabs_.emplace_back(slab, bytes);
+        cachedBytes_ += bytes;
+        return;
+      }
+    }
+    std::free(slab);
+  }
+
+  static TSlabCache& Instance() {
+    // Never destroyed: arenas may be released while the program ends.
+    static TSlabCache* cache = new TSlabCache();
+    return *cache;
+  }
+
+private:
+  TSlabCache() { slabs_.reserve(kMaxBytes / TXmlArena::ChunkSize); }
+
+  std::mutex mutex_;
+  std::vector<std::pair<void*, std::size_t>> slabs_;
+  std::size_t cachedBytes_ = 0;
+};
+
+void AdviseHugePages(char* slab, std::size_t bytes) {
+  auto begin = (reinterpret_cast<std::uintptr_t>(slab) + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(slab) + bytes) & ~(std::uintptr_t{kHugePage} - 1);
+  // Only advice: where the system has no huge pages, the slab is used in ordinary pages.
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+TXmlArena::~TXmlArena() {
+  // The first slab has one chunk, and each further one twice as many up to the largest size.
+  std::size_t chunks = 1;
+  for (void* slab : slabs_) {
+    KORVANE_UNPOISON(slab, chunks * ChunkSize);
+    TSlabCache::Instance().Give(slab, chunks * ChunkSize);
+    if (chunks < kMaxSlabChunks) chunks *= 2;
+  }
+}
+
+void TXmlArena::Abandon() {
+  abandoned_ = true;
+  if (live_ == 0) delete this;
+}
+
+void* TXmlArena::AllocateSlow(std::size_t size) {
+  FreePiece*& head = free_[size / 8 - 1];
+  if (head != nullptr) {
+    FreePiece* piece = head;
+    KORVANE_UNPOISON(piece, size);
+    head = piece->next;
+    ++live_;
+    return piece;
+  }
+  if (static_cast<std::size_t>(end_ - cur_) < size) StartChunk();
+  void* piece = cur_;
+  cur_ += size;
+  KORVANE_UNPOISON(piece, size);
+  ++live_;
+  return piece;
+}
+
+void TXmlArena::StartChunk() {
+  if (nextChunk_ == slabEnd_) {
+    std::size_t bytes = nextSlabChunks_ * ChunkSize;
+    auto* slab = static_cast<char*>(TSlabCache::Instance().Take(bytes));
+    if (slab == nullptr) {
+      slab = static_cast<char*>(std::aligned_alloc(ChunkSize, bytes));
+      if (slab == nullptr) throw std::bad_alloc();
+      if (bytes >= 2 * kHugePage) AdviseHugePages(slab, bytes);
+    }
+    try {
+      slabs_.push_back(slab);
+    } catch (...) {
+      std::free(slab);
+      throw;
+    }
+    KORVANE_POISON(slab, bytes);
+    slabBytes_ += bytes;
+    nextChunk_ = slab;
+    slabEnd_ = slab + bytes;
+    if (nextSlabChunks_ < kMaxSlabChunks) nextSlabChunks_ *= 2;
+  }
+  // The rest of the old chunk is too small for this piece; it stays unused.
+  char* chunk = nextChunk_;
+  nextChunk_ += ChunkSize;
+  KORVANE_UNPOISON(chunk, sizeof(ChunkHeader));
+  *reinterpret_cast<ChunkHeader*>(chunk) = ChunkHeader{this, 0};
+  cur_ = chunk + sizeof(ChunkHeader);
+  end_ = chunk + ChunkSize;
+}
+
+void TXmlArena::Deallocate(void* piece, std::size_t bytes) {
+  std::size_t size = (bytes + 7) & ~std::size_t{7};
+  auto* freed = static_cast<FreePiece*>(piece);
+  freed->next = free_[size / 8 - 1];
+  free_[size / 8 - 1] = freed;
+  KORVANE_POISON(piece, size);
+  if (--live_ == 0 && abandoned_) delete this;
+}
+
+void* TXmlArena::AllocateFrom(TXmlArena* arena, std::size_t bytes) {
+  if (arena != nullptr && bytes <= MaxPiece) return arena->Allocate(bytes);
+  void* memory = std::malloc(bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void TXmlArena::Free(TXmlArena* arena, void* memory, std::size_t bytes) {
+  if (arena != nullptr && bytes <= MaxPiece)
+    arena->Deallocate(memory, bytes);
+  else
+    std::free(memory);
+}
+
+}  // namespace korvane

@@ -1,0 +1,114 @@
+#pragma once
+// The memory of one document's tree. Elements, their child lists and their texts are small and
+// numerous: one heap block each costs a header per block and scatters the tree over the heap.
+// The arena instead takes slabs of whole chunks from the heap (the larger slabs backed by huge
+// pages where the system offers them) and carves them into pieces of multiples of 8 bytes, at
+// most MaxPiece. A freed piece goes on a free list for its size and is handed out again.
+//
+// Lifetime: the document holds its arena and abandons it when it goes. Pieces may outlive the
+// document (an element moved into another document's tree stays where it was made), so the
+// arena counts the pieces in use and releases its slabs when the last one is returned after the
+// document has gone. An arena is not synchronised: a document and the elements made for it are
+// used by one thread at a time.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_ARENA_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_ARENA_POISONS 1
+#endif
+#endif
+#ifndef KORVANE_ARENA_POISONS
+#define KORVANE_ARENA_POISONS 0
+#endif
+
+namespace korvane {
+
+class TXmlArena {
+public:
+  // Pieces never straddle a chunk; each chunk starts with a header naming its arena.
+  static constexpr std::size_t ChunkSize = 64 * 1024;
+  static constexpr std::size_t MaxPiece = 512;
+
+  // A new arena, held by its creator until Abandon.
+  static TXmlArena* Create() { return new TXmlArena(); }
+  // The creator lets go; the arena goes as soon as no piece is in use.
+  void Abandon();
+
+  // The arena that handed out piece.
+  static TXmlArena& Of(const void* piece) {
+    auto chunk = reinterpret_cast<std::uintptr_t>(piece) & ~(std::uintptr_t{ChunkSize} - 1);
+    return *reinterpret_cast<const ChunkHeader*>(chunk)->arena;
+  }
+
+  // bytes: 1 to MaxPiece. The piece is aligned to 8 bytes.
+  void* Allocate(std::size_t bytes);
+  // bytes: as given to Allocate.
+  void Deallocate(void* piece, std::size_t bytes);
+
+  // Memory from arena when one is given and the size fits a piece, else from the heap; give it
+  // back with Free, with the same arena and size.
+  static void* AllocateFrom(TXmlArena* arena, std::size_t bytes);
+  static void Free(TXmlArena* arena, void* memory, std::size_t bytes);
+
+  std::size_t PiecesInUse() const { return live_; }
+  std::size_t SlabBytes() const { return slabBytes_; }
+
+  TXmlArena(const TXmlArena&) = delete;
+  TXmlArena& operator=(const TXmlArena&) = delete;
+
+private:
+  struct ChunkHeader {
+    TXmlArena* arena;
+    std::size_t reserved;
+  };
+  struct FreePiece {
+    FreePiece* next;
+  };
+
+  // Under AddressSanitizer every piece is poisoned while it is not handed out, so that a use
+  // after release or past the end of a piece is reported as with heap blocks; that work is done
+  // out of line.
+  static constexpr bool kPoisons = KORVANE_ARENA_POISONS != 0;
+
+  TXmlArena() = default;
+  ~TXmlArena();
+  void* AllocateSlow(std::size_t bytes);
+  void StartChunk();
+
+  std::array<FreePiece*, MaxPiece / 8> free_{};
+  char* cur_ = nullptr;  // the unused rest of the current chunk
+  char* end_ = nullptr;
+  char* nextChunk_ = nullptr;  // further unused chunks of the newest slab
+  char* slabEnd_ = nullptr;
+  std::vector<void*> slabs_;
+  std::size_t nextSlabChunks_ = 1;
+  std::size_t slabBytes_ = 0;
+  std::size_t live_ = 0;
+  bool abandoned_ = false;
+};
+
+inline void* TXmlArena::Allocate(std::size_t bytes) {
+  std::size_t size = (bytes + 7) & ~std::size_t{7};
+  FreePiece*& head = free_[size / 8 - 1];
+  if (head != nullptr && !kPoisons) {
+    FreePiece* piece = head;
+    head = piece->next;
+    ++live_;
+    return piece;
+  }
+  if (static_cast<std::size_t>(end_ - cur_) >= size && !kPoisons) {
+    void* piece = cur_;
+    cur_ += size;
+    ++live_;
+    return piece;
+  }
+  return AllocateSlow(size);
+}
+
+}  // namespace korvane

@@ -1,0 +1,85 @@
+#pragma once
+// A text kept in Width bytes (8 or 16): up to Width - 1 bytes are held in place; a longer text
+// lives in a record of its own (a 32-bit length, then the bytes) that the owner's arena or the
+// heap provides. The owner says which with every change, and the same each time: the text does
+// not remember it, so that it costs no more than its Width.
+//
+// In place, the first byte is twice the length plus one (odd); a record is named by its address
+// in the first 8 bytes, which is a multiple of 8 (even).
+
+#include "xml/Arena.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace korvane {
+
+// Raised for a text of 4 GiB or more.
+[[noreturn]] void RaisePackedTextTooLong();
+
+template <std::size_t Width>
+class TPackedText {
+  static_assert(Width == 8 || Width == 16);
+  static_assert(std::endian::native == std::endian::little, "the first byte must be the low byte of an address");
+
+public:
+  static constexpr std::size_t InPlaceMax = Width - 1;
+
+  TPackedText() { bytes_[0] = 1; }
+  TPackedText(const TPackedText&) = delete;
+  TPackedText& operator=(const TPackedText&) = delete;
+
+  std::string_view View() const {
+    if (InPlace()) return {reinterpret_cast<const char*>(bytes_ + 1), static_cast<std::size_t>(bytes_[0] >> 1)};
+    const char* record = Record();
+    std::uint32_t size;
+    std::memcpy(&size, record, sizeof size);
+    return {record + sizeof size, size};
+  }
+  bool Empty() const { return bytes_[0] == 1; }
+
+  // text may be a view of this text itself.
+  void Assign(std::string_view text, TXmlArena* arena) {
+    if (text.size() <= InPlaceMax) {
+      unsigned char packed[Width] = {};
+      packed[0] = static_cast<unsigned char>(text.size() * 2 + 1);
+      if (!text.empty()) std::memcpy(packed + 1, text.data(), text.size());
+      Release(arena);
+      std::memcpy(bytes_, packed, Width);
+      return;
+    }
+    if (text.size() > UINT32_MAX) RaisePackedTextTooLong();
+    auto size = static_cast<std::uint32_t>(text.size());
+    auto* record = static_cast<char*>(TXmlArena::AllocateFrom(arena, RecordBytes(size)));
+    std::memcpy(record, &size, sizeof size);
+    std::memcpy(record + sizeof size, text.data(), size);
+    Release(arena);
+    std::memcpy(bytes_, &record, sizeof record);
+  }
+
+  // Back to the empty text.
+  void Release(TXmlArena* arena) {
+    if (!InPlace()) {
+      char* record = Record();
+      std::uint32_t size;
+      std::memcpy(&size, record, sizeof size);
+      TXmlArena::Free(arena, record, RecordBytes(size));
+    }
+    bytes_[0] = 1;
+  }
+
+private:
+  static std::size_t RecordBytes(std::uint32_t size) { return sizeof(std::uint32_t) + size; }
+  bool InPlace() const { return (bytes_[0] & 1) != 0; }
+  char* Record() const {
+    char* record;
+    std::memcpy(&record, bytes_, sizeof record);
+    return record;
+  }
+
+  alignas(8) unsigned char bytes_[Width];
+};
+
+}  // namespace korvane
