@@ -70,8 +70,8 @@ bool TScanFrame::TakeUntil(char stop, std::string& out) {
   }
 }
 
-std::string ReadTextRun(TScanFrame& frame) {
-  std::string text;
+void ReadTextRun(TScanFrame& frame, std::string& text) {
+  text.clear();
   bool afterSpace = false;
   bool stopped = false;
   while (!stopped && frame.Ensure()) {
@@ -95,7 +95,6 @@ std::string ReadTextRun(TScanFrame& frame) {
     }
     frame.SetCur(p);
   }
-  return text;
 }
 
 TStream& TScanFrame::HandOver(std::int64_t back) {

@@ -3,6 +3,8 @@
 #include "platform/Text.h"
 #include "xml/ReaderFrame.h"
 
+#include <optional>
+
 namespace korvane {
 
 using xmlread::ccAttrName;
@@ -23,7 +25,8 @@ struct TStartTag {
   std::string name;     // set once the start tag ends
   std::string prefix;   // the text before the last colon
   std::string endName;  // the name in the end tag
-  std::string text;     // the decoded text, while it is the only child
+  // The decoded text while it is the only child; held only while no other element is read.
+  std::optional<xmlread::TScratchText> text;
   TagEnd end = TagEnd::EndOfInput;
   bool textOnly = false;
 };
@@ -96,16 +99,17 @@ void AddText(TSimpleXMLElemClassic& element, std::string_view text) {
     if (!matches) {
       std::string expected = tag.prefix.empty() ? tag.name : tag.prefix + ":" + tag.name;
       // The text read so far is a child, as any completed child is.
-      if (tag.textOnly) AddText(element, tag.text);
+      if (tag.textOnly) AddText(element, **tag.text);
       element.RaiseErrorFmt("Invalid XML Element: Erroneous end of tag, expecting </%s> but </%s> found",
                             {expected, tag.endName});
     }
     if (tag.textOnly) {
-      value = tag.text;
+      value = **tag.text;
     } else if (TSimpleXMLElems* children = element.ChildrenIfAny(); children && children->Count() == 1) {
       if (auto* only = dynamic_cast<TSimpleXMLElemText*>(children->Item(0))) {
-        tag.text.assign(only->Value());
-        value = tag.text;
+        tag.text.emplace();
+        (*tag.text)->assign(only->Value());
+        value = **tag.text;
         children->Clear();
       }
     }
@@ -223,15 +227,17 @@ enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
   {
     // Read as the text's own reader would: with no document, decoded for the element's.
     TScanFrame frame(stream, nullptr);
-    tag.text = xmlread::ReadTextRun(frame);
+    tag.text.emplace();
+    xmlread::ReadTextRun(frame, **tag.text);
     frame.Finish();
   }
-  if (TSimpleXML* owner = element.OwnerDocument()) owner->DecodeValue(tag.text);
+  if (TSimpleXML* owner = element.OwnerDocument()) owner->DecodeValue(**tag.text);
   kind = ScanToNextChild(stream, document, tag.endName);
   if (kind == ChildKind::None) {
     tag.textOnly = true;
   } else {
-    AddText(element, tag.text);
+    AddText(element, **tag.text);
+    tag.text.reset();  // children follow: the buffer goes back for them
   }
   return kind;
 }

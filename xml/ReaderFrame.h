@@ -108,9 +108,32 @@ private:
   std::unique_ptr<char[]> buffer_;  // only for streams that do not hold their bytes in memory
 };
 
-// Reads character data up to, not including, the next "<" or to the end of the input; a run of
-// spaces becomes one space.
-std::string ReadTextRun(TScanFrame& frame);
+// Reads character data up to, not including, the next "<" or to the end of the input, into text
+// (emptied first); a run of spaces becomes one space.
+void ReadTextRun(TScanFrame& frame, std::string& text);
+
+// A text buffer for one reader at a time, lent out by the thread so that its room is reused from
+// one element to the next instead of being allocated for each. A reader that runs while another
+// holds the buffer (a handler that loads a document) gets a buffer of its own.
+class TScratchText {
+public:
+  TScratchText() : text_(spare_ != nullptr ? spare_.release() : new std::string()) { text_->clear(); }
+  ~TScratchText() {
+    if (spare_ == nullptr && text_->capacity() <= kKeptCapacity)
+      spare_.reset(text_);
+    else
+      delete text_;
+  }
+  TScratchText(const TScratchText&) = delete;
+  TScratchText& operator=(const TScratchText&) = delete;
+  std::string& operator*() const { return *text_; }
+  std::string* operator->() const { return text_; }
+
+private:
+  static constexpr std::size_t kKeptCapacity = 64 * 1024;
+  static inline thread_local std::unique_ptr<std::string> spare_;
+  std::string* text_;
+};
 
 // Compares the fixed opening (or closing) characters of a construct one at a time. A different
 // byte raises mismatch (formatted with the expected character and the byte found); the end of

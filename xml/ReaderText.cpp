@@ -8,9 +8,10 @@ using xmlread::TScanFrame;
 
 void TSimpleXMLElemText::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
   TScanFrame frame(Stream, Document);
-  std::string text = xmlread::ReadTextRun(frame);  // the "<" that ends it stays unread
-  if (TSimpleXML* owner = OwnerDocument()) owner->DecodeValue(text);
-  SetValue(std::move(text));
+  xmlread::TScratchText text;
+  xmlread::ReadTextRun(frame, *text);  // the "<" that ends it stays unread
+  if (TSimpleXML* owner = OwnerDocument()) owner->DecodeValue(*text);
+  SetValue(*text);
   if (Document) Document->NotifyValueParsed(std::string(), Value());
   frame.Finish();
 }
