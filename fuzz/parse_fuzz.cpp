@@ -1,5 +1,6 @@
 // Loads arbitrary bytes as a document under every combination of the decoding options, from a
-// stream that shows its bytes and from one that hides them, with and without events. A parse
+// stream that shows its bytes and from one that hides them (which must give the same outcome),
+// with and without events. A parse
 // error is an expected outcome; anything else (a crash, a sanitizer report, another exception,
 // a leak) is a finding.
 #include "xml/SimpleXml.h"
@@ -30,7 +31,9 @@ private:
   TStringStream inner_;
 };
 
-void Load(TSimpleXML& doc, const std::string& input, bool opaque) {
+// Loads input into doc; returns the error message, or "" when it loaded.
+std::string Load(TSimpleXML& doc, const std::string& input, bool opaque) {
+  std::string error;
   try {
     if (opaque) {
       OpaqueStream stream(input);
@@ -38,10 +41,28 @@ void Load(TSimpleXML& doc, const std::string& input, bool opaque) {
     } else {
       doc.ReadFromString(input);
     }
-  } catch (const ESimpleXMLError&) {
+  } catch (const ESimpleXMLError& e) {
     // Rejected input; what was read so far stays in the document and is released with it.
+    error = "error: " + e.Message();
   }
   (void)doc.Root().CountElements();
+  return error;
+}
+
+// Reading from memory takes short cuts the buffered path does not: both must end alike, with
+// the same error and the same tree.
+void CompareWithBufferedPath(const TSimpleXML& inMemory, const std::string& inMemoryError, const std::string& input) {
+  TSimpleXML buffered;
+  buffered.SetOptions(inMemory.Options());
+  const std::string bufferedError = Load(buffered, input, true);
+  std::string difference;
+  if (bufferedError != inMemoryError)
+    difference = "from memory: \"" + inMemoryError + "\", buffered: \"" + bufferedError + "\"";
+  else
+    difference = roundtrip::DocumentDifference(inMemory, buffered);
+  if (difference.empty()) return;
+  std::fprintf(stderr, "reading from memory and buffered differ: %s\n", difference.c_str());
+  std::abort();
 }
 
 // Writes what was read; when the writer can represent that tree, reading the text back must give
@@ -76,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (TSimpleXMLOptions options : optionSets) {
     TSimpleXML doc;
     doc.SetOptions(options);
-    Load(doc, input, false);
+    const std::string error = Load(doc, input, false);
+    if (options == optionSets[0]) CompareWithBufferedPath(doc, error, input);
     WriteThenRead(doc);
   }
   // The buffered path, with every event assigned.

@@ -70,30 +70,46 @@ bool TScanFrame::TakeUntil(char stop, std::string& out) {
   }
 }
 
+namespace {
+
+// Appends run to text with each run of spaces made one; afterSpace carries over from one run to
+// the next.
+void AppendCollapsed(std::string_view run, std::string& text, bool& afterSpace) {
+  const char* p = run.data();
+  const char* const end = p + run.size();
+  while (p != end) {
+    if (*p == ' ') {
+      if (!afterSpace) text += ' ';
+      afterSpace = true;
+      ++p;
+      continue;
+    }
+    const void* space = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
+    const char* stop = space ? static_cast<const char*>(space) : end;
+    text.append(p, stop);
+    p = stop;
+    afterSpace = false;
+  }
+}
+
+}  // namespace
+
+void CollapseSpaces(std::string_view run, std::string& text) {
+  text.clear();
+  bool afterSpace = false;
+  AppendCollapsed(run, text, afterSpace);
+}
+
 void ReadTextRun(TScanFrame& frame, std::string& text) {
   text.clear();
   bool afterSpace = false;
-  bool stopped = false;
-  while (!stopped && frame.Ensure()) {
+  while (frame.Ensure()) {
     const char* p = frame.Cur();
-    const char* end = frame.End();
-    while (p != end) {
-      if (*p == '<') {
-        stopped = true;
-        break;
-      }
-      if (*p == ' ') {
-        if (!afterSpace) text += ' ';
-        afterSpace = true;
-        ++p;
-        continue;
-      }
-      const char* run = p;
-      while (p != end && *p != '<' && *p != ' ') ++p;
-      text.append(run, p);
-      afterSpace = false;
-    }
-    frame.SetCur(p);
+    const void* hit = std::memchr(p, '<', static_cast<std::size_t>(frame.End() - p));
+    const char* stop = hit ? static_cast<const char*>(hit) : frame.End();
+    AppendCollapsed(std::string_view(p, static_cast<std::size_t>(stop - p)), text, afterSpace);
+    frame.SetCur(stop);
+    if (hit) break;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "xml/ReaderFrame.h"
 
+#include <cstring>
 #include <optional>
 
 namespace korvane {
@@ -126,9 +127,52 @@ void AddText(TSimpleXMLElemClassic& element, std::string_view text) {
 
 enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
 
+// ScanToNextChild for the common cases, over the bytes of a stream that holds them in memory
+// when no progress is reported: whitespace, then a text, an ordinary element or an end tag with
+// no prefix, or the end of the input. It reads what ScanToNextChild would and leaves the stream
+// where that would; in any other case it touches nothing and returns nothing.
+std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document, std::string& endName) {
+  if (document != nullptr && document->OnLoadProgress()) return std::nullopt;
+  const std::string_view all = stream.Contents();
+  const std::int64_t position = stream.Position();
+  if (all.data() == nullptr || position < 0 || position > static_cast<std::int64_t>(all.size())) return std::nullopt;
+  const char* const begin = all.data();
+  const char* const end = begin + all.size();
+  const char* p = begin + position;
+  while (p != end && IsWhitespace(*p)) ++p;
+  if (p == end) {
+    stream.Seek(p - begin);
+    return ChildKind::None;
+  }
+  if (*p != '<') {
+    stream.Seek(p - begin);
+    return ChildKind::Text;
+  }
+  if (end - p < 2) return std::nullopt;
+  const char second = p[1];
+  if (second == '/') {
+    const auto* close = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<std::size_t>(end - p - 2)));
+    if (close == nullptr || std::memchr(p + 2, ':', static_cast<std::size_t>(close - p - 2)) != nullptr)
+      return std::nullopt;
+    endName.assign(p + 2, close);
+    stream.Seek(close + 1 - begin);
+    return ChildKind::None;
+  }
+  if (second == '!') return std::nullopt;
+  if (!xmlread::Is(second, xmlread::ccTagStop)) {
+    // The name must end before the input does.
+    const char* q = p + 2;
+    while (q != end && !xmlread::Is(*q, xmlread::ccTagStop)) ++q;
+    if (q == end) return std::nullopt;
+  }
+  stream.Seek(p - begin);
+  return ChildKind::Classic;
+}
+
 // Scans the content of a child list up to the next nested construct, leaving the stream on its
 // first byte, or through the end tag (its name goes to endName) or to the end of the input.
 [[gnu::noinline]] ChildKind ScanToNextChild(TStream& stream, TSimpleXML* document, std::string& endName) {
+  if (std::optional<ChildKind> kind = ScanInPlace(stream, document, endName)) return *kind;
   static constexpr std::string_view cdataOpening = "<![CDATA[";
   static constexpr std::string_view commentOpening = "<!--";
   TScanFrame frame(stream, document);
@@ -242,6 +286,72 @@ enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
   return kind;
 }
 
+// The commonest child: "<name>text</name>", "<name></name>" or "<name/>", with no attributes,
+// no prefix and nothing nested, read in one pass over the bytes of a stream that holds them in
+// memory. It reads what the element reader would and leaves the stream where that reader would;
+// on any other shape, or from a stream that does not hold its bytes, it touches nothing and
+// returns false, and the element reader takes the child.
+[[gnu::noinline]] bool TryReadLeaf(TStream& stream, TSimpleXMLElems& list) {
+  if (xmlread::activeElementReaders >= xmlread::MaxDepth) return false;  // the element reader refuses it
+  const std::string_view all = stream.Contents();
+  const std::int64_t position = stream.Position();
+  if (all.data() == nullptr || position < 0 || position >= static_cast<std::int64_t>(all.size())) return false;
+  const char* const begin = all.data();
+  const char* const end = begin + all.size();
+  const char* p = begin + position;
+  if (*p != '<') return false;
+  const char* const nameBegin = ++p;
+  while (p != end && xmlread::Is(*p, ccTagName)) ++p;
+  const std::string_view name(nameBegin, static_cast<std::size_t>(p - nameBegin));
+  if (name.empty() || p == end) return false;
+
+  const char* textBegin = nullptr;  // the text, when there is one
+  const char* textEnd = nullptr;
+  if (*p == '/') {
+    if (++p == end || *p != '>') return false;
+    ++p;
+  } else if (*p == '>') {
+    ++p;
+    while (p != end && IsWhitespace(*p)) ++p;
+    if (p != end && *p != '<') {
+      textBegin = p;
+      const void* stop = std::memchr(p, '<', static_cast<std::size_t>(end - p));
+      if (stop == nullptr) return false;
+      p = textEnd = static_cast<const char*>(stop);
+    }
+    // Then exactly the end tag "</name>".
+    if (end - p < static_cast<std::ptrdiff_t>(name.size() + 3) || p[1] != '/' ||
+        std::memcmp(p + 2, name.data(), name.size()) != 0 || p[2 + name.size()] != '>')
+      return false;
+    p += name.size() + 3;
+  } else {
+    return false;  // attributes or a prefix
+  }
+
+  std::unique_ptr<TSimpleXMLElemClassic> element = list.MakeElement<TSimpleXMLElemClassic>();
+  if (textBegin != nullptr) {
+    xmlread::TScratchText text;
+    xmlread::CollapseSpaces(std::string_view(textBegin, static_cast<std::size_t>(textEnd - textBegin)), *text);
+    if (TSimpleXML* owner = element->OwnerDocument()) {
+      stream.Seek(textEnd - begin);  // where the element reader would stand should decoding fail
+      owner->DecodeValue(*text);
+    }
+    element->SetValue(*text);
+  }
+  element->SetName(name);
+  stream.Seek(p - begin);
+  list.AddParsed(std::move(element));
+  return true;
+}
+
+// Reads the next child, of the given kind, into list.
+void ReadChild(TStream& stream, ChildKind kind, TSimpleXMLElems& list) {
+  if (kind == ChildKind::Classic && TryReadLeaf(stream, list)) return;
+  std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, list);
+  element->ReadFromStream(stream, nullptr);
+  list.AddParsed(std::move(element));
+}
+
 }  // namespace
 
 void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
@@ -252,10 +362,7 @@ void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document
     // The child list, read as TSimpleXMLElems::ReadFromStream does, with a lone text kept aside.
     for (ChildKind kind = ReadLeadingText(*this, Stream, Document, tag); kind != ChildKind::None;
          kind = ScanToNextChild(Stream, Document, tag.endName)) {
-      TSimpleXMLElems& children = Children();
-      std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, children);
-      element->ReadFromStream(Stream, nullptr);
-      children.AddParsed(std::move(element));
+      ReadChild(Stream, kind, Children());
     }
   }
   CompleteElement(*this, Document, tag);
@@ -266,9 +373,7 @@ std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Documen
   std::string endName;
   // Each nested construct is read by its own reader, with no document, and added once complete.
   for (ChildKind kind; (kind = ScanToNextChild(Stream, Document, endName)) != ChildKind::None;) {
-    std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, *this);
-    element->ReadFromStream(Stream, nullptr);
-    AddParsed(std::move(element));
+    ReadChild(Stream, kind, *this);
   }
   ShrinkToFit();
   return endName;

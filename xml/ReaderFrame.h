@@ -111,6 +111,9 @@ private:
 // Reads character data up to, not including, the next "<" or to the end of the input, into text
 // (emptied first); a run of spaces becomes one space.
 void ReadTextRun(TScanFrame& frame, std::string& text);
+// The same for a run of character data at hand: run, with each run of spaces made one, into
+// text (emptied first).
+void CollapseSpaces(std::string_view run, std::string& text);
 
 // A text buffer for one reader at a time, lent out by the thread so that its room is reused from
 // one element to the next instead of being allocated for each. A reader that runs while another
