@@ -73,12 +73,16 @@ std::string_view TSimpleXMLElem::EntryName() const {
   return Name();
 }
 
+void TSimpleXMLElem::ClearEntryName() {
+  if (extras_ && extras_->entryNamed) {
+    extras_->entryNamed = false;
+    extras_->entryName.clear();
+  }
+}
+
 void TSimpleXMLElem::SetEntryName(std::string_view name) {
   if (name == Name()) {
-    if (extras_) {
-      extras_->entryNamed = false;
-      extras_->entryName.clear();
-    }
+    ClearEntryName();
     return;
   }
   Extras& extras = MakeExtras();

@@ -123,7 +123,7 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   }
   TSimpleXMLElem* taken = element.release();
   taken->holder_.Set(this, appended);
-  taken->SetEntryName(taken->Name());  // the entry takes the element's current name
+  taken->ClearEntryName();  // the entry takes the element's current name
   items_[count_++] = taken;
   // The new entry is the last of its name, so a valid index stays valid.
   if (index_) index_->Appended(count_ - 1, NameAt());

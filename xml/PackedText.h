@@ -42,7 +42,14 @@ public:
 
   // text may be a view of this text itself.
   void Assign(std::string_view text, TXmlArena* arena) {
+    if (text.size() <= InPlaceMax && InPlace()) {
+      // In place before and after: the bytes move within this text when they are its own.
+      if (!text.empty()) std::memmove(bytes_ + 1, text.data(), text.size());
+      bytes_[0] = static_cast<unsigned char>(text.size() * 2 + 1);
+      return;
+    }
     if (text.size() <= InPlaceMax) {
+      // Copied out first: they may lie in the record about to be released.
       unsigned char packed[Width] = {};
       packed[0] = static_cast<unsigned char>(text.size() * 2 + 1);
       if (!text.empty()) std::memcpy(packed + 1, text.data(), text.size());

@@ -160,6 +160,8 @@ private:
   void SetDocument(TSimpleXML* document);
   std::string_view EntryName() const;
   void SetEntryName(std::string_view name);
+  // The entry name becomes the element's name again.
+  void ClearEntryName();
 
   TPackedText<8> name_;
   TPackedText<16> value_;
