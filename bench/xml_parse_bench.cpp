@@ -137,6 +137,9 @@ std::map<std::pair<std::string, int>, double> bestSeconds;
 void BM_Parse(benchmark::State& state, const Library& library) {
   int entries = static_cast<int>(state.range(0));
   const std::string& text = Text(entries, library.prefixed);
+  // One untimed parse first, so that every library meets a heap that already holds the room
+  // its tree needs: the figures are of warm parses, whatever ran before.
+  library.parse(text).reset();
   double total = 0;
   for (auto _ : state) {
     double start = ThreadSeconds();
