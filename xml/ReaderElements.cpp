@@ -127,52 +127,132 @@ void AddText(TSimpleXMLElemClassic& element, std::string_view text) {
 
 enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
 
+// A stream's bytes when it holds them in memory: a reader may walk them where they lie.
+struct TInPlace {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  const char* at = nullptr;  // the stream's position
+
+  // False when the stream hides its bytes (or stands outside them).
+  bool Bind(const TStream& stream) {
+    const std::string_view all = stream.Contents();
+    const std::int64_t position = stream.Position();
+    if (all.data() == nullptr || position < 0 || position > static_cast<std::int64_t>(all.size())) return false;
+    begin = all.data();
+    end = begin + all.size();
+    at = begin + position;
+    return true;
+  }
+  std::int64_t Offset(const char* p) const { return p - begin; }
+};
+
+// The commonest child: "<name>text</name>", "<name></name>" or "<name/>", with no attributes,
+// no prefix and nothing nested, read at p (its "<") in one pass over the bytes. It reads what
+// the element reader would, adds the element to list and returns the end of the element; on any
+// other shape it touches nothing and returns null, and the element reader takes the child.
+// Should decoding the text fail, the stream is left where the element reader leaves it.
+[[gnu::noinline]] const char* ReadLeafAt(const TInPlace& bytes, const char* p, TStream& stream,
+                                         TSimpleXMLElems& list) {
+  if (xmlread::activeElementReaders >= xmlread::MaxDepth) return nullptr;  // the element reader refuses it
+  const char* const end = bytes.end;
+  if (p == end || *p != '<') return nullptr;
+  const char* const nameBegin = ++p;
+  while (p != end && xmlread::Is(*p, ccTagName)) ++p;
+  const std::string_view name(nameBegin, static_cast<std::size_t>(p - nameBegin));
+  if (name.empty() || p == end) return nullptr;
+
+  const char* textBegin = nullptr;  // the text, when there is one
+  const char* textEnd = nullptr;
+  if (*p == '/') {
+    if (++p == end || *p != '>') return nullptr;
+    ++p;
+  } else if (*p == '>') {
+    ++p;
+    while (p != end && IsWhitespace(*p)) ++p;
+    if (p != end && *p != '<') {
+      textBegin = p;
+      const void* stop = std::memchr(p, '<', static_cast<std::size_t>(end - p));
+      if (stop == nullptr) return nullptr;
+      p = textEnd = static_cast<const char*>(stop);
+    }
+    // Then exactly the end tag "</name>".
+    if (end - p < static_cast<std::ptrdiff_t>(name.size() + 3) || p[1] != '/' ||
+        std::memcmp(p + 2, name.data(), name.size()) != 0 || p[2 + name.size()] != '>')
+      return nullptr;
+    p += name.size() + 3;
+  } else {
+    return nullptr;  // attributes or a prefix
+  }
+
+  std::unique_ptr<TSimpleXMLElemClassic> element = list.MakeElement<TSimpleXMLElemClassic>();
+  if (textBegin != nullptr) {
+    xmlread::TScratchText text;
+    xmlread::CollapseSpaces(std::string_view(textBegin, static_cast<std::size_t>(textEnd - textBegin)), *text);
+    if (TSimpleXML* owner = element->OwnerDocument()) {
+      stream.Seek(bytes.Offset(textEnd));
+      owner->DecodeValue(*text);
+    }
+    element->SetValue(*text);
+  }
+  element->SetName(name);
+  list.AddParsed(std::move(element));
+  return p;
+}
+
 // ScanToNextChild for the common cases, over the bytes of a stream that holds them in memory
 // when no progress is reported: whitespace, then a text, an ordinary element or an end tag with
-// no prefix, or the end of the input. It reads what ScanToNextChild would and leaves the stream
-// where that would; in any other case it touches nothing and returns nothing.
-std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document, std::string& endName) {
+// no prefix, or the end of the input. When leaves is given, plain leaf elements met on the way
+// are read into it and the scan goes on after them. It reads what ScanToNextChild (and the
+// element reader) would and leaves the stream where they would; in a case it does not cover it
+// leaves the stream after the last leaf it read and returns nothing.
+std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document, std::string& endName,
+                                     TSimpleXMLElems* leaves) {
   if (document != nullptr && document->OnLoadProgress()) return std::nullopt;
-  const std::string_view all = stream.Contents();
-  const std::int64_t position = stream.Position();
-  if (all.data() == nullptr || position < 0 || position > static_cast<std::int64_t>(all.size())) return std::nullopt;
-  const char* const begin = all.data();
-  const char* const end = begin + all.size();
-  const char* p = begin + position;
-  while (p != end && IsWhitespace(*p)) ++p;
-  if (p == end) {
-    stream.Seek(p - begin);
-    return ChildKind::None;
+  TInPlace bytes;
+  if (!bytes.Bind(stream)) return std::nullopt;
+  const char* const end = bytes.end;
+  const char* p = bytes.at;
+  const char* read = p;  // after the last leaf read
+  auto leave = [&](const char* at, std::optional<ChildKind> kind) {
+    if (at != bytes.at) stream.Seek(bytes.Offset(at));
+    return kind;
+  };
+  for (;;) {
+    while (p != end && IsWhitespace(*p)) ++p;
+    if (p == end) return leave(p, ChildKind::None);
+    if (*p != '<') return leave(p, ChildKind::Text);
+    if (end - p < 2) return leave(read, std::nullopt);
+    const char second = p[1];
+    if (second == '/') {
+      const auto* close = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<std::size_t>(end - p - 2)));
+      if (close == nullptr || std::memchr(p + 2, ':', static_cast<std::size_t>(close - p - 2)) != nullptr)
+        return leave(read, std::nullopt);
+      endName.assign(p + 2, close);
+      return leave(close + 1, ChildKind::None);
+    }
+    if (second == '!') return leave(read, std::nullopt);
+    if (leaves != nullptr) {
+      if (const char* after = ReadLeafAt(bytes, p, stream, *leaves)) {
+        p = read = after;
+        continue;
+      }
+    }
+    if (!xmlread::Is(second, xmlread::ccTagStop)) {
+      // The name must end before the input does.
+      const char* q = p + 2;
+      while (q != end && !xmlread::Is(*q, xmlread::ccTagStop)) ++q;
+      if (q == end) return leave(read, std::nullopt);
+    }
+    return leave(p, ChildKind::Classic);
   }
-  if (*p != '<') {
-    stream.Seek(p - begin);
-    return ChildKind::Text;
-  }
-  if (end - p < 2) return std::nullopt;
-  const char second = p[1];
-  if (second == '/') {
-    const auto* close = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<std::size_t>(end - p - 2)));
-    if (close == nullptr || std::memchr(p + 2, ':', static_cast<std::size_t>(close - p - 2)) != nullptr)
-      return std::nullopt;
-    endName.assign(p + 2, close);
-    stream.Seek(close + 1 - begin);
-    return ChildKind::None;
-  }
-  if (second == '!') return std::nullopt;
-  if (!xmlread::Is(second, xmlread::ccTagStop)) {
-    // The name must end before the input does.
-    const char* q = p + 2;
-    while (q != end && !xmlread::Is(*q, xmlread::ccTagStop)) ++q;
-    if (q == end) return std::nullopt;
-  }
-  stream.Seek(p - begin);
-  return ChildKind::Classic;
 }
 
 // Scans the content of a child list up to the next nested construct, leaving the stream on its
 // first byte, or through the end tag (its name goes to endName) or to the end of the input.
-[[gnu::noinline]] ChildKind ScanToNextChild(TStream& stream, TSimpleXML* document, std::string& endName) {
-  if (std::optional<ChildKind> kind = ScanInPlace(stream, document, endName)) return *kind;
+// When leaves is given, plain leaf elements on the way are read into it (from memory only).
+[[gnu::noinline]] ChildKind ScanToNextChild(TStream& stream, TSimpleXML* document, std::string& endName,
+                                            TSimpleXMLElems* leaves = nullptr) {
+  if (std::optional<ChildKind> kind = ScanInPlace(stream, document, endName, leaves)) return *kind;
   static constexpr std::string_view cdataOpening = "<![CDATA[";
   static constexpr std::string_view commentOpening = "<!--";
   TScanFrame frame(stream, document);
@@ -286,67 +366,17 @@ std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document
   return kind;
 }
 
-// The commonest child: "<name>text</name>", "<name></name>" or "<name/>", with no attributes,
-// no prefix and nothing nested, read in one pass over the bytes of a stream that holds them in
-// memory. It reads what the element reader would and leaves the stream where that reader would;
-// on any other shape, or from a stream that does not hold its bytes, it touches nothing and
-// returns false, and the element reader takes the child.
-[[gnu::noinline]] bool TryReadLeaf(TStream& stream, TSimpleXMLElems& list) {
-  if (xmlread::activeElementReaders >= xmlread::MaxDepth) return false;  // the element reader refuses it
-  const std::string_view all = stream.Contents();
-  const std::int64_t position = stream.Position();
-  if (all.data() == nullptr || position < 0 || position >= static_cast<std::int64_t>(all.size())) return false;
-  const char* const begin = all.data();
-  const char* const end = begin + all.size();
-  const char* p = begin + position;
-  if (*p != '<') return false;
-  const char* const nameBegin = ++p;
-  while (p != end && xmlread::Is(*p, ccTagName)) ++p;
-  const std::string_view name(nameBegin, static_cast<std::size_t>(p - nameBegin));
-  if (name.empty() || p == end) return false;
-
-  const char* textBegin = nullptr;  // the text, when there is one
-  const char* textEnd = nullptr;
-  if (*p == '/') {
-    if (++p == end || *p != '>') return false;
-    ++p;
-  } else if (*p == '>') {
-    ++p;
-    while (p != end && IsWhitespace(*p)) ++p;
-    if (p != end && *p != '<') {
-      textBegin = p;
-      const void* stop = std::memchr(p, '<', static_cast<std::size_t>(end - p));
-      if (stop == nullptr) return false;
-      p = textEnd = static_cast<const char*>(stop);
-    }
-    // Then exactly the end tag "</name>".
-    if (end - p < static_cast<std::ptrdiff_t>(name.size() + 3) || p[1] != '/' ||
-        std::memcmp(p + 2, name.data(), name.size()) != 0 || p[2 + name.size()] != '>')
-      return false;
-    p += name.size() + 3;
-  } else {
-    return false;  // attributes or a prefix
-  }
-
-  std::unique_ptr<TSimpleXMLElemClassic> element = list.MakeElement<TSimpleXMLElemClassic>();
-  if (textBegin != nullptr) {
-    xmlread::TScratchText text;
-    xmlread::CollapseSpaces(std::string_view(textBegin, static_cast<std::size_t>(textEnd - textBegin)), *text);
-    if (TSimpleXML* owner = element->OwnerDocument()) {
-      stream.Seek(textEnd - begin);  // where the element reader would stand should decoding fail
-      owner->DecodeValue(*text);
-    }
-    element->SetValue(*text);
-  }
-  element->SetName(name);
-  stream.Seek(p - begin);
-  list.AddParsed(std::move(element));
-  return true;
-}
-
 // Reads the next child, of the given kind, into list.
 void ReadChild(TStream& stream, ChildKind kind, TSimpleXMLElems& list) {
-  if (kind == ChildKind::Classic && TryReadLeaf(stream, list)) return;
+  if (kind == ChildKind::Classic) {
+    TInPlace bytes;
+    if (bytes.Bind(stream)) {
+      if (const char* after = ReadLeafAt(bytes, bytes.at, stream, list)) {
+        stream.Seek(bytes.Offset(after));
+        return;
+      }
+    }
+  }
   std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, list);
   element->ReadFromStream(stream, nullptr);
   list.AddParsed(std::move(element));
@@ -361,7 +391,7 @@ void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document
   if (tag.end == TagEnd::Open) {
     // The child list, read as TSimpleXMLElems::ReadFromStream does, with a lone text kept aside.
     for (ChildKind kind = ReadLeadingText(*this, Stream, Document, tag); kind != ChildKind::None;
-         kind = ScanToNextChild(Stream, Document, tag.endName)) {
+         kind = ScanToNextChild(Stream, Document, tag.endName, &Children())) {
       ReadChild(Stream, kind, Children());
     }
   }
@@ -372,7 +402,7 @@ std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Documen
   Clear();
   std::string endName;
   // Each nested construct is read by its own reader, with no document, and added once complete.
-  for (ChildKind kind; (kind = ScanToNextChild(Stream, Document, endName)) != ChildKind::None;) {
+  for (ChildKind kind; (kind = ScanToNextChild(Stream, Document, endName, this)) != ChildKind::None;) {
     ReadChild(Stream, kind, *this);
   }
   ShrinkToFit();
