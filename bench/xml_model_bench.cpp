@@ -73,21 +73,33 @@ void BM_AddThenLookupCold(benchmark::State& state) {
 }
 BENCHMARK(BM_AddThenLookupCold)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Bytes per leaf element: the object, its entry in the parent's list and any heap it holds,
-// measured as the growth of the heap in use.
+// Bytes per leaf element: the object, its entry in the parent's list and any memory it holds.
+// That is the growth of the document arena's pieces in use, plus the growth of the heap in use
+// less the slabs the arena took from the heap (the arena's pieces are counted already; slabs
+// it reused from released documents do not show in the heap).
 void BM_LeafMemory(benchmark::State& state) {
   const int n = 100000;
   double perLeaf = 0;
+  double arenaPerLeaf = 0;
   for (auto _ : state) {
     TSimpleXML doc;
     korvane::TSimpleXMLElems& list = doc.Root().Children();
     list.Add("warm-up");
-    std::size_t before = mallinfo2().uordblks;
+    const korvane::TXmlArena& arena = *doc.Root().Arena();
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    const std::size_t piecesBefore = arena.BytesInUse();
+    const std::size_t slabsBefore = arena.SlabBytes();
+    const std::size_t cachedBefore = korvane::TXmlArena::CachedSlabBytes();
     for (int i = 0; i < n; ++i) list.Add("Name", "*.tmp");
-    std::size_t after = mallinfo2().uordblks;
-    perLeaf = static_cast<double>(after - before) / n;
+    const std::size_t slabsFromHeap =
+        (arena.SlabBytes() - slabsBefore) - (cachedBefore - korvane::TXmlArena::CachedSlabBytes());
+    const double heap = static_cast<double>(mallinfo2().uordblks - heapBefore) - static_cast<double>(slabsFromHeap);
+    const double pieces = static_cast<double>(arena.BytesInUse() - piecesBefore);
+    perLeaf = (heap + pieces) / n;
+    arenaPerLeaf = pieces / n;
   }
   state.counters["bytes_per_leaf"] = perLeaf;
+  state.counters["arena_bytes_per_leaf"] = arenaPerLeaf;
   state.counters["sizeof_element"] = sizeof(korvane::TSimpleXMLElemClassic);
 }
 BENCHMARK(BM_LeafMemory)->Iterations(3)->Unit(benchmark::kMillisecond);

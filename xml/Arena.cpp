@@ -56,6 +56,11 @@ public:
     std::free(slab);
   }
 
+  std::size_t CachedBytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cachedBytes_;
+  }
+
   static TSlabCache& Instance() {
     // Never destroyed: arenas may be released while the program ends.
     static TSlabCache* cache = new TSlabCache();
@@ -89,6 +94,8 @@ TXmlArena::~TXmlArena() {
   }
 }
 
+std::size_t TXmlArena::CachedSlabBytes() { return TSlabCache::Instance().CachedBytes(); }
+
 void TXmlArena::Abandon() {
   abandoned_ = true;
   if (live_ == 0) delete this;
@@ -101,6 +108,7 @@ void* TXmlArena::AllocateSlow(std::size_t size) {
     KORVANE_UNPOISON(piece, size);
     head = piece->next;
     ++live_;
+    bytesInUse_ += size;
     return piece;
   }
   if (static_cast<std::size_t>(end_ - cur_) < size) StartChunk();
@@ -108,6 +116,7 @@ void* TXmlArena::AllocateSlow(std::size_t size) {
   cur_ += size;
   KORVANE_UNPOISON(piece, size);
   ++live_;
+  bytesInUse_ += size;
   return piece;
 }
 
@@ -147,6 +156,7 @@ void TXmlArena::Deallocate(void* piece, std::size_t bytes) {
   freed->next = free_[size / 8 - 1];
   free_[size / 8 - 1] = freed;
   KORVANE_POISON(piece, size);
+  bytesInUse_ -= size;
   if (--live_ == 0 && abandoned_) delete this;
 }
 

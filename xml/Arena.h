@@ -57,7 +57,11 @@ public:
   static void Free(TXmlArena* arena, void* memory, std::size_t bytes);
 
   std::size_t PiecesInUse() const { return live_; }
+  // The bytes of the pieces in use (each rounded up to a multiple of 8).
+  std::size_t BytesInUse() const { return bytesInUse_; }
   std::size_t SlabBytes() const { return slabBytes_; }
+  // The bytes of released slabs kept for the next arenas, all arenas together.
+  static std::size_t CachedSlabBytes();
 
   TXmlArena(const TXmlArena&) = delete;
   TXmlArena& operator=(const TXmlArena&) = delete;
@@ -90,6 +94,7 @@ private:
   std::size_t nextSlabChunks_ = 1;
   std::size_t slabBytes_ = 0;
   std::size_t live_ = 0;
+  std::size_t bytesInUse_ = 0;
   bool abandoned_ = false;
 };
 
@@ -100,12 +105,14 @@ inline void* TXmlArena::Allocate(std::size_t bytes) {
     FreePiece* piece = head;
     head = piece->next;
     ++live_;
+    bytesInUse_ += size;
     return piece;
   }
   if (static_cast<std::size_t>(end_ - cur_) >= size && !kPoisons) {
     void* piece = cur_;
     cur_ += size;
     ++live_;
+    bytesInUse_ += size;
     return piece;
   }
   return AllocateSlow(size);
