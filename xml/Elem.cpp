@@ -102,9 +102,9 @@ void TSimpleXMLElem::SetName(std::string_view Value) {
     extras.entryName.assign(Name());
     extras.entryNamed = true;
   }
-  name_.Assign(Value, Arena());
+  name_.Assign(Value, Arena());  // Value may have been a view of the old name: not used after this
   if (follows) {
-    SetEntryName(Value);
+    ClearEntryName();  // the entry takes the new name
     holder->IndexChanged();
   }
 }

@@ -123,6 +123,9 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   }
   TSimpleXMLElem* taken = element.release();
   taken->holder_.Set(this, appended);
+  // Its parent is the list's, as for the elements the list makes: a parent elsewhere could be
+  // released while this element lives on in this list.
+  taken->parent_.SetPointer(parent_);
   taken->ClearEntryName();  // the entry takes the element's current name
   items_[count_++] = taken;
   // The new entry is the last of its name, so a valid index stays valid.

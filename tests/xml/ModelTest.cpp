@@ -208,7 +208,7 @@ TEST_F(ModelTest, AppendMovesAnElementBetweenLists) {
   EXPECT_EQ(EntryNames(target.Children()), (std::vector<std::string>{"m", "x", "m"}));
   EXPECT_EQ(target.Children().Lookup("m"), &moved);
   EXPECT_EQ(moved.OwnerList(), &target.Children());
-  EXPECT_EQ(moved.Parent(), &source) << "Append leaves the parent as it was";
+  EXPECT_EQ(moved.Parent(), &target) << "the list's parent becomes the element's, so the source may go";
   EXPECT_EQ(moved.Value(), "2");
 
   // Appending to the list that holds it moves it to the end.

@@ -285,7 +285,9 @@ TEST(WriterDocument, AttributeListWriterAndFormatAttribute) {
   EXPECT_EQ(free.Props().Add("a", "\"").FormatAttribute(), " a=\"\"\"");
 }
 
-TEST(WriterDocument, ChildMovedInFromElsewhereUsesItsOwnDocument) {
+// An element appended from elsewhere takes the list's parent, and so its document's encoding:
+// its text cannot break the document it is written in.
+TEST(WriterDocument, ChildMovedInFromElsewhereIsEncodedForItsNewDocument) {
   TSimpleXML doc;
   doc.Root().SetName("r");
   TSimpleXMLElemClassic free(nullptr);
@@ -295,7 +297,7 @@ TEST(WriterDocument, ChildMovedInFromElsewhereUsesItsOwnDocument) {
   moved->SetValue("<");
   doc.Root().Children().Append(std::move(moved));
   doc.Root().Children().Add("n", "<");
-  EXPECT_EQ(doc.WriteToString(), kDeclaration + "<r>\r\n  <m><</m>\r\n  <n>&lt;</n>\r\n</r>\r\n");
+  EXPECT_EQ(doc.WriteToString(), kDeclaration + "<r>\r\n  <m>&lt;</m>\r\n  <n>&lt;</n>\r\n</r>\r\n");
 }
 
 // Element classes of a user's own: one writes itself, one inherits a kind's writer.
