@@ -43,8 +43,8 @@ public:
   // text may be a view of this text itself.
   void Assign(std::string_view text, TXmlArena* arena) {
     if (text.size() <= InPlaceMax && InPlace()) {
-      // In place before and after: the bytes move within this text when they are its own.
-      if (!text.empty()) std::memmove(bytes_ + 1, text.data(), text.size());
+      // In place before and after; the bytes may be this text's own.
+      CopyShort(text.data(), text.size(), bytes_ + 1);
       bytes_[0] = static_cast<unsigned char>(text.size() * 2 + 1);
       return;
     }
@@ -78,6 +78,29 @@ public:
   }
 
 private:
+  // Copies size (at most InPlaceMax) bytes with a few fixed-size moves instead of a call: every
+  // byte is loaded before any is stored, so source and target may overlap.
+  static void CopyShort(const char* from, std::size_t size, unsigned char* to) {
+    if (size >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + size - 4, &tail, 4);
+    } else if (size > 0) {
+      const char first = from[0], middle = from[size / 2], last = from[size - 1];
+      to[0] = static_cast<unsigned char>(first);
+      to[size / 2] = static_cast<unsigned char>(middle);
+      to[size - 1] = static_cast<unsigned char>(last);
+    }
+  }
+
   static std::size_t RecordBytes(std::uint32_t size) { return sizeof(std::uint32_t) + size; }
   bool InPlace() const { return (bytes_[0] & 1) != 0; }
   char* Record() const {

@@ -77,19 +77,22 @@ namespace {
 void AppendCollapsed(std::string_view run, std::string& text, bool& afterSpace) {
   const char* p = run.data();
   const char* const end = p + run.size();
+  const char* copied = p;  // the bytes before p from here on are still to be appended
   while (p != end) {
-    if (*p == ' ') {
-      if (!afterSpace) text += ' ';
+    if (*p != ' ') {
+      afterSpace = false;
+      ++p;
+    } else if (!afterSpace) {
       afterSpace = true;
       ++p;
-      continue;
+    } else {
+      // A space after a space: keep what came before, drop the rest of the run.
+      text.append(copied, p);
+      while (p != end && *p == ' ') ++p;
+      copied = p;
     }
-    const void* space = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
-    const char* stop = space ? static_cast<const char*>(space) : end;
-    text.append(p, stop);
-    p = stop;
-    afterSpace = false;
   }
+  text.append(copied, p);
 }
 
 }  // namespace

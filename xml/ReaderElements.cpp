@@ -127,6 +127,12 @@ void AddText(TSimpleXMLElemClassic& element, std::string_view text) {
 
 enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
 
+// The document of the elements of list.
+TSimpleXML* OwnerOf(const TSimpleXMLElems& list) {
+  const TSimpleXMLElem* parent = list.Parent();
+  return parent != nullptr ? parent->OwnerDocument() : nullptr;
+}
+
 // A stream's bytes when it holds them in memory: a reader may walk them where they lie.
 struct TInPlace {
   const char* begin = nullptr;
@@ -150,9 +156,9 @@ struct TInPlace {
 // no prefix and nothing nested, read at p (its "<") in one pass over the bytes. It reads what
 // the element reader would, adds the element to list and returns the end of the element; on any
 // other shape it touches nothing and returns null, and the element reader takes the child.
-// Should decoding the text fail, the stream is left where the element reader leaves it.
+// owner: the OwnerDocument of the list's elements. Should decoding the text fail, the stream is left where the element reader leaves it.
 [[gnu::noinline]] const char* ReadLeafAt(const TInPlace& bytes, const char* p, TStream& stream,
-                                         TSimpleXMLElems& list) {
+                                         TSimpleXMLElems& list, TSimpleXML* owner) {
   if (xmlread::activeElementReaders >= xmlread::MaxDepth) return nullptr;  // the element reader refuses it
   const char* const end = bytes.end;
   if (p == end || *p != '<') return nullptr;
@@ -188,7 +194,7 @@ struct TInPlace {
   if (textBegin != nullptr) {
     xmlread::TScratchText text;
     xmlread::CollapseSpaces(std::string_view(textBegin, static_cast<std::size_t>(textEnd - textBegin)), *text);
-    if (TSimpleXML* owner = element->OwnerDocument()) {
+    if (owner != nullptr) {
       stream.Seek(bytes.Offset(textEnd));
       owner->DecodeValue(*text);
     }
@@ -213,6 +219,8 @@ std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document
   const char* const end = bytes.end;
   const char* p = bytes.at;
   const char* read = p;  // after the last leaf read
+  TSimpleXML* owner = nullptr;  // of the leaves, once the first is met
+  bool ownerKnown = false;
   auto leave = [&](const char* at, std::optional<ChildKind> kind) {
     if (at != bytes.at) stream.Seek(bytes.Offset(at));
     return kind;
@@ -224,15 +232,19 @@ std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document
     if (end - p < 2) return leave(read, std::nullopt);
     const char second = p[1];
     if (second == '/') {
-      const auto* close = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<std::size_t>(end - p - 2)));
-      if (close == nullptr || std::memchr(p + 2, ':', static_cast<std::size_t>(close - p - 2)) != nullptr)
-        return leave(read, std::nullopt);
+      const char* close = p + 2;
+      while (close != end && *close != '>' && *close != ':') ++close;
+      if (close == end || *close == ':') return leave(read, std::nullopt);
       endName.assign(p + 2, close);
       return leave(close + 1, ChildKind::None);
     }
     if (second == '!') return leave(read, std::nullopt);
     if (leaves != nullptr) {
-      if (const char* after = ReadLeafAt(bytes, p, stream, *leaves)) {
+      if (!ownerKnown) {
+        owner = OwnerOf(*leaves);
+        ownerKnown = true;
+      }
+      if (const char* after = ReadLeafAt(bytes, p, stream, *leaves, owner)) {
         p = read = after;
         continue;
       }
@@ -371,7 +383,7 @@ void ReadChild(TStream& stream, ChildKind kind, TSimpleXMLElems& list) {
   if (kind == ChildKind::Classic) {
     TInPlace bytes;
     if (bytes.Bind(stream)) {
-      if (const char* after = ReadLeafAt(bytes, bytes.at, stream, list)) {
+      if (const char* after = ReadLeafAt(bytes, bytes.at, stream, list, OwnerOf(list))) {
         stream.Seek(bytes.Offset(after));
         return;
       }
