@@ -32,9 +32,14 @@ struct TStartTag {
   bool textOnly = false;
 };
 
+// ReadStartTag for a plain "<name>" or "<name/>" over the bytes of a stream that holds them in
+// memory when no progress is reported; false, touching nothing, for anything else.
+bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag& tag);
+
 // Reads "<", the name and the attributes, up to and including the "/>" or ">".
 [[gnu::noinline]] void ReadStartTag(TSimpleXMLElemClassic& element, TStream& stream, TSimpleXML* document,
                                     TStartTag& tag) {
+  if (ReadStartTagInPlace(stream, document, tag)) return;
   TScanFrame frame(stream, document);
   enum { sOpen, sName, sSlash, sDone } state = sOpen;
   std::string text;  // name characters since "<" or the last colon
@@ -152,11 +157,36 @@ struct TInPlace {
   std::int64_t Offset(const char* p) const { return p - begin; }
 };
 
+bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag& tag) {
+  if (document != nullptr && document->OnLoadProgress()) return false;
+  TInPlace bytes;
+  if (!bytes.Bind(stream)) return false;
+  const char* p = bytes.at;
+  const char* const end = bytes.end;
+  if (p == end || *p != '<') return false;
+  const char* const nameBegin = ++p;
+  while (p != end && xmlread::Is(*p, ccTagName)) ++p;
+  if (p == nameBegin || p == end) return false;
+  const char* const nameEnd = p;
+  if (*p == '>') {
+    tag.end = TagEnd::Open;
+  } else if (*p == '/' && p + 1 != end && p[1] == '>') {
+    tag.end = TagEnd::SelfClosed;
+    ++p;
+  } else {
+    return false;
+  }
+  tag.name.assign(nameBegin, nameEnd);
+  stream.Seek(bytes.Offset(p + 1));
+  return true;
+}
+
 // The commonest child: "<name>text</name>", "<name></name>" or "<name/>", with no attributes,
 // no prefix and nothing nested, read at p (its "<") in one pass over the bytes. It reads what
 // the element reader would, adds the element to list and returns the end of the element; on any
 // other shape it touches nothing and returns null, and the element reader takes the child.
-// owner: the OwnerDocument of the list's elements. Should decoding the text fail, the stream is left where the element reader leaves it.
+// owner: the OwnerDocument of the list's elements. Should decoding the text fail, the stream is
+// left where the element reader leaves it.
 [[gnu::noinline]] const char* ReadLeafAt(const TInPlace& bytes, const char* p, TStream& stream,
                                          TSimpleXMLElems& list, TSimpleXML* owner) {
   if (xmlread::activeElementReaders >= xmlread::MaxDepth) return nullptr;  // the element reader refuses it
@@ -205,6 +235,26 @@ struct TInPlace {
   return p;
 }
 
+// Where the leaves read in place go: a child list, or the child list of an element, made when
+// the first leaf comes.
+class TLeafSink {
+public:
+  explicit TLeafSink(TSimpleXMLElems& list) : list_(&list) {}
+  explicit TLeafSink(TSimpleXMLElem& element) : element_(&element) {}
+  TSimpleXMLElems& List() {
+    if (list_ == nullptr) list_ = &element_->Children();
+    return *list_;
+  }
+  TSimpleXML* Owner() const { return list_ != nullptr ? OwnerOf(*list_) : element_->OwnerDocument(); }
+  bool Took() const { return took_; }
+  void Taken() { took_ = true; }
+
+private:
+  TSimpleXMLElems* list_ = nullptr;
+  TSimpleXMLElem* element_ = nullptr;
+  bool took_ = false;
+};
+
 // ScanToNextChild for the common cases, over the bytes of a stream that holds them in memory
 // when no progress is reported: whitespace, then a text, an ordinary element or an end tag with
 // no prefix, or the end of the input. When leaves is given, plain leaf elements met on the way
@@ -212,7 +262,7 @@ struct TInPlace {
 // element reader) would and leaves the stream where they would; in a case it does not cover it
 // leaves the stream after the last leaf it read and returns nothing.
 std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document, std::string& endName,
-                                     TSimpleXMLElems* leaves) {
+                                     TLeafSink* leaves) {
   if (document != nullptr && document->OnLoadProgress()) return std::nullopt;
   TInPlace bytes;
   if (!bytes.Bind(stream)) return std::nullopt;
@@ -241,10 +291,11 @@ std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document
     if (second == '!') return leave(read, std::nullopt);
     if (leaves != nullptr) {
       if (!ownerKnown) {
-        owner = OwnerOf(*leaves);
+        owner = leaves->Owner();
         ownerKnown = true;
       }
-      if (const char* after = ReadLeafAt(bytes, p, stream, *leaves, owner)) {
+      if (const char* after = ReadLeafAt(bytes, p, stream, leaves->List(), owner)) {
+        leaves->Taken();
         p = read = after;
         continue;
       }
@@ -263,7 +314,7 @@ std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document
 // first byte, or through the end tag (its name goes to endName) or to the end of the input.
 // When leaves is given, plain leaf elements on the way are read into it (from memory only).
 [[gnu::noinline]] ChildKind ScanToNextChild(TStream& stream, TSimpleXML* document, std::string& endName,
-                                            TSimpleXMLElems* leaves = nullptr) {
+                                            TLeafSink* leaves = nullptr) {
   if (std::optional<ChildKind> kind = ScanInPlace(stream, document, endName, leaves)) return *kind;
   static constexpr std::string_view cdataOpening = "<![CDATA[";
   static constexpr std::string_view commentOpening = "<!--";
@@ -343,6 +394,13 @@ std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document
   return ChildKind::None;
 }
 
+// ScanToNextChild in a child list, reading the plain leaves on the way into it.
+[[gnu::noinline]] ChildKind ScanNextChild(TStream& stream, TSimpleXML* document, std::string& endName,
+                                          TSimpleXMLElems& list) {
+  TLeafSink leaves(list);
+  return ScanToNextChild(stream, document, endName, &leaves);
+}
+
 // A new child of the given kind for list, in its arena.
 [[gnu::noinline]] std::unique_ptr<TSimpleXMLElem> MakeChild(ChildKind kind, const TSimpleXMLElems& list) {
   switch (kind) {
@@ -358,8 +416,10 @@ std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document
 [[gnu::noinline]] ChildKind ReadLeadingText(TSimpleXMLElemClassic& element, TStream& stream, TSimpleXML* document,
                                             TStartTag& tag) {
   if (TSimpleXMLElems* children = element.ChildrenIfAny()) children->Clear();
-  ChildKind kind = ScanToNextChild(stream, document, tag.endName);
-  if (kind != ChildKind::Text) return kind;
+  TLeafSink leaves(element);
+  ChildKind kind = ScanToNextChild(stream, document, tag.endName, &leaves);
+  // A text after leaves is a child like any other.
+  if (kind != ChildKind::Text || leaves.Took()) return kind;
   {
     // Read as the text's own reader would: with no document, decoded for the element's.
     TScanFrame frame(stream, nullptr);
@@ -403,7 +463,7 @@ void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document
   if (tag.end == TagEnd::Open) {
     // The child list, read as TSimpleXMLElems::ReadFromStream does, with a lone text kept aside.
     for (ChildKind kind = ReadLeadingText(*this, Stream, Document, tag); kind != ChildKind::None;
-         kind = ScanToNextChild(Stream, Document, tag.endName, &Children())) {
+         kind = ScanNextChild(Stream, Document, tag.endName, Children())) {
       ReadChild(Stream, kind, Children());
     }
   }
@@ -414,7 +474,7 @@ std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Documen
   Clear();
   std::string endName;
   // Each nested construct is read by its own reader, with no document, and added once complete.
-  for (ChildKind kind; (kind = ScanToNextChild(Stream, Document, endName, this)) != ChildKind::None;) {
+  for (ChildKind kind; (kind = ScanNextChild(Stream, Document, endName, *this)) != ChildKind::None;) {
     ReadChild(Stream, kind, *this);
   }
   ShrinkToFit();

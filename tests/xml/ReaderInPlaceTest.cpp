@@ -31,6 +31,7 @@ const ShapeCase shapeCases[] = {
     {"EndTagWithTwoColons", "<p:q:a>x</p:q:a>", "r[q:a=\"x\"]"},
     {"LeafWithAttribute", "<a k=\"v\">x</a>", "r[a(k=v)=\"x\"]"},
     {"LeafThenMore", "<a>x<!--c-->y</a><b>1<c/>2</b>", "r[a[#text\"x\"; #comment\"c\"; #text\"y\"]; b[#text\"1\"; c; #text\"2\"]]"},
+    {"LeavesThenText", "<e><a>1</a>t</e><f><b/> u <c>2</c></f>", "r[e[a=\"1\"; #text\"t\"]; f[b; #text\"u \"; c=\"2\"]]"},
     {"EmptyName", "<>x</>", "r[=\"x\"]"},
     {"TextAtRootLevel", "  t  u <a/> v", "r[#text\"t u \"; a; #text\"v\"]"},
     {"MismatchedEndTag", "<a>x</b>",
