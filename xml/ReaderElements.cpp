@@ -32,8 +32,8 @@ struct TStartTag {
   bool textOnly = false;
 };
 
-// ReadStartTag for a plain "<name>" or "<name/>" over the bytes of a stream that holds them in
-// memory when no progress is reported; false, touching nothing, for anything else.
+// ReadStartTag for a plain start tag over the bytes of a stream that holds them in memory when
+// no progress is reported; false, touching nothing, for anything else.
 bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag& tag);
 
 // Reads "<", the name and the attributes, up to and including the "/>" or ">".
@@ -157,27 +157,40 @@ struct TInPlace {
   std::int64_t Offset(const char* p) const { return p - begin; }
 };
 
+// A plain start tag: "<name>" or "<name/>", the name not empty and with no prefix.
+struct TPlainTag {
+  std::string_view name;
+  bool selfClosed = false;
+  const char* after = nullptr;  // the byte after its ">"
+};
+
+// The plain start tag at p, or nothing when the bytes from p hold anything else.
+std::optional<TPlainTag> PlainStartTagAt(const char* p, const char* end) {
+  if (p == end || *p != '<') return std::nullopt;
+  const char* const nameBegin = ++p;
+  while (p != end && xmlread::Is(*p, ccTagName)) ++p;
+  if (p == nameBegin || p == end) return std::nullopt;
+  TPlainTag tag;
+  tag.name = std::string_view(nameBegin, static_cast<std::size_t>(p - nameBegin));
+  if (*p == '/') {
+    if (++p == end || *p != '>') return std::nullopt;
+    tag.selfClosed = true;
+  } else if (*p != '>') {
+    return std::nullopt;  // attributes or a prefix
+  }
+  tag.after = p + 1;
+  return tag;
+}
+
 bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag& tag) {
   if (document != nullptr && document->OnLoadProgress()) return false;
   TInPlace bytes;
   if (!bytes.Bind(stream)) return false;
-  const char* p = bytes.at;
-  const char* const end = bytes.end;
-  if (p == end || *p != '<') return false;
-  const char* const nameBegin = ++p;
-  while (p != end && xmlread::Is(*p, ccTagName)) ++p;
-  if (p == nameBegin || p == end) return false;
-  const char* const nameEnd = p;
-  if (*p == '>') {
-    tag.end = TagEnd::Open;
-  } else if (*p == '/' && p + 1 != end && p[1] == '>') {
-    tag.end = TagEnd::SelfClosed;
-    ++p;
-  } else {
-    return false;
-  }
-  tag.name.assign(nameBegin, nameEnd);
-  stream.Seek(bytes.Offset(p + 1));
+  const std::optional<TPlainTag> plain = PlainStartTagAt(bytes.at, bytes.end);
+  if (!plain) return false;
+  tag.name.assign(plain->name);
+  tag.end = plain->selfClosed ? TagEnd::SelfClosed : TagEnd::Open;
+  stream.Seek(bytes.Offset(plain->after));
   return true;
 }
 
@@ -191,19 +204,13 @@ bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag&
                                          TSimpleXMLElems& list, TSimpleXML* owner) {
   if (xmlread::activeElementReaders >= xmlread::MaxDepth) return nullptr;  // the element reader refuses it
   const char* const end = bytes.end;
-  if (p == end || *p != '<') return nullptr;
-  const char* const nameBegin = ++p;
-  while (p != end && xmlread::Is(*p, ccTagName)) ++p;
-  const std::string_view name(nameBegin, static_cast<std::size_t>(p - nameBegin));
-  if (name.empty() || p == end) return nullptr;
-
+  const std::optional<TPlainTag> tag = PlainStartTagAt(p, end);
+  if (!tag) return nullptr;
+  const std::string_view name = tag->name;
+  p = tag->after;
   const char* textBegin = nullptr;  // the text, when there is one
   const char* textEnd = nullptr;
-  if (*p == '/') {
-    if (++p == end || *p != '>') return nullptr;
-    ++p;
-  } else if (*p == '>') {
-    ++p;
+  if (!tag->selfClosed) {
     while (p != end && IsWhitespace(*p)) ++p;
     if (p != end && *p != '<') {
       textBegin = p;
@@ -216,8 +223,6 @@ bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag&
         std::memcmp(p + 2, name.data(), name.size()) != 0 || p[2 + name.size()] != '>')
       return nullptr;
     p += name.size() + 3;
-  } else {
-    return nullptr;  // attributes or a prefix
   }
 
   std::unique_ptr<TSimpleXMLElemClassic> element = list.MakeElement<TSimpleXMLElemClassic>();
