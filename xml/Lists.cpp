@@ -119,7 +119,8 @@ TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Eleme
 TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, bool appended) {
   if (count_ == capacity_) {
     if (count_ >= static_cast<std::uint32_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
-    Reserve(count_ < 2 ? 2 : std::min<std::uint32_t>(count_ * 2, INT32_MAX));
+    // Four at first: lists of a few entries are the most common.
+    Reserve(count_ < 4 ? 4 : std::min<std::uint32_t>(count_ * 2, INT32_MAX));
   }
   TSimpleXMLElem* taken = element.release();
   taken->holder_.Set(this, appended);

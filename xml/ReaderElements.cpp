@@ -210,13 +210,19 @@ bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag&
   p = tag->after;
   const char* textBegin = nullptr;  // the text, when there is one
   const char* textEnd = nullptr;
+  bool spaceRun = false;  // the text holds two spaces in a row
   if (!tag->selfClosed) {
     while (p != end && IsWhitespace(*p)) ++p;
     if (p != end && *p != '<') {
       textBegin = p;
-      const void* stop = std::memchr(p, '<', static_cast<std::size_t>(end - p));
-      if (stop == nullptr) return nullptr;
-      p = textEnd = static_cast<const char*>(stop);
+      // Most texts are short and hold no run of spaces: one pass finds their end and tells.
+      char before = 0;
+      while (p != end && *p != '<') {
+        spaceRun |= before == ' ' && *p == ' ';
+        before = *p++;
+      }
+      if (p == end) return nullptr;
+      textEnd = p;
     }
     // Then exactly the end tag "</name>".
     if (end - p < static_cast<std::ptrdiff_t>(name.size() + 3) || p[1] != '/' ||
@@ -228,7 +234,11 @@ bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag&
   std::unique_ptr<TSimpleXMLElemClassic> element = list.MakeElement<TSimpleXMLElemClassic>();
   if (textBegin != nullptr) {
     xmlread::TScratchText text;
-    xmlread::CollapseSpaces(std::string_view(textBegin, static_cast<std::size_t>(textEnd - textBegin)), *text);
+    const std::string_view raw(textBegin, static_cast<std::size_t>(textEnd - textBegin));
+    if (spaceRun)
+      xmlread::CollapseSpaces(raw, *text);
+    else
+      text->assign(raw);
     if (owner != nullptr) {
       stream.Seek(bytes.Offset(textEnd));
       owner->DecodeValue(*text);
