@@ -130,7 +130,8 @@ void AddText(TSimpleXMLElemClassic& element, std::string_view text) {
   }
 }
 
-enum class ChildKind : std::uint8_t { None, Text, Classic, Comment, CData };
+// Element: an ordinary element already found not to be a plain leaf, so no use trying again.
+enum class ChildKind : std::uint8_t { None, Text, Classic, Element, Comment, CData };
 
 // The document of the elements of list.
 TSimpleXML* OwnerOf(const TSimpleXMLElems& list) {
@@ -321,7 +322,7 @@ std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document
       while (q != end && !xmlread::Is(*q, xmlread::ccTagStop)) ++q;
       if (q == end) return leave(read, std::nullopt);
     }
-    return leave(p, ChildKind::Classic);
+    return leave(p, leaves != nullptr ? ChildKind::Element : ChildKind::Classic);
   }
 }
 
