@@ -1,26 +1,17 @@
-// Float texts in the C locale: written by snprintf and read by strtold_l, both pinned to "C" so
-// a locale set by the host program cannot change the decimal separator.
+// Float texts in the C locale, so that a locale set by the host program cannot change the
+// decimal separator.
 
 #include "platform/FloatText.h"
 
+#include "platform/CNumbers.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
 
-#include <cerrno>
-#include <clocale>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <locale.h>
 
 namespace korvane {
 namespace {
-
-locale_t CLocale() {
-  static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -50,11 +41,7 @@ bool IsDecimalNumber(std::string_view text) {
 std::string FloatToStr(long double Value) {
   if (std::isnan(Value)) return "NAN";
   if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
-  char buffer[64];
-  const locale_t previous = ::uselocale(CLocale());
-  const int length = std::snprintf(buffer, sizeof buffer, "%.15Lg", Value);
-  ::uselocale(previous);
-  std::string text(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+  std::string text = PrintFloatC(Value, 15);
   // "1.5e+20" -> "1.5E20", "2e-07" -> "2E-7".
   const std::size_t e = text.find('e');
   if (e == std::string::npos) return text;
@@ -86,15 +73,8 @@ bool TryStrToFloat(std::string_view Text, long double& Value) {
     return true;
   }
   if (!IsDecimalNumber(body)) return false;
-  const std::string number(body);
-  char* end = nullptr;
-  errno = 0;
-  const long double parsed = ::strtold_l(number.c_str(), &end, CLocale());
-  if (end != number.c_str() + number.size()) return false;
   // Overflow is no number; underflow reads as the denormal or zero strtold gives.
-  if (errno == ERANGE && std::isinf(parsed)) return false;
-  Value = parsed;
-  return true;
+  return ReadFloatC(body, Value);
 }
 
 long double StrToFloat(std::string_view Text) {

@@ -1,174 +1,54 @@
+// The stream side of the safe replace; opening the new file and putting it in the target's place
+// are the system's (posix/SafeFile.cpp, windows/SafeFile.cpp).
+
 #include "platform/SafeFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "platform/Format.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
-#include <vector>
 
 namespace korvane {
-namespace {
-
-constexpr int kMaxLinkHops = 40;
-constexpr std::size_t kMaxNameLength = 255;
-
-// The folder part of a path, with its final '/', or "" for a bare name.
-std::string FolderPart(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool ReadLink(const std::string& path, std::string& link) {
-  std::vector<char> buffer(256);
-  for (;;) {
-    ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      link.assign(buffer.data(), static_cast<std::size_t>(n));
-      return true;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-// Follows symbolic links from path to the file they finally name (which need not exist yet).
-// False for a loop or an unreadable link.
-bool FollowLinks(std::string& path) {
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-    std::string link;
-    if (!ReadLink(path, link) || link.empty()) return false;
-    path = link.front() == '/' ? link : FolderPart(path) + link;
-  }
-  return false;
-}
-
-// A fresh name in the target's folder: hidden, derived from the target's name, short enough
-// for any file system.
-std::string TemporaryName(const std::string& target) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 random([] {
-    std::random_device device;
-    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now ^ static_cast<std::uint64_t>(::getpid());
-  }());
-  std::string folder = FolderPart(target);
-  std::string base = target.substr(folder.size());
-  std::string suffix = ".";
-  for (int i = 0; i < 8; ++i) suffix += kAlphabet[random() % (sizeof kAlphabet - 1)];
-  suffix += ".tmp";
-  base.resize(std::min(base.size(), kMaxNameLength - 1 - suffix.size()));
-  return folder + "." + base + suffix;
-}
-
-int OpenNoIntr(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-}  // namespace
-
-TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileName), target_(fileName) {
-  if (fileName.empty()) throw FileCreateError(fileName);
-  if (!FollowLinks(target_)) throw FileOpenError(fileName);
-
-  struct stat info {};
-  const bool exists = ::stat(target_.c_str(), &info) == 0;
-  if (exists) {
-    if (S_ISDIR(info.st_mode)) throw FileOpenError(fileName);
-    // The target must be writable as it is, the same test an in-place write would make; the
-    // open changes nothing. Non-blocking, so a pipe without a reader fails instead of hanging.
-    int fd = OpenNoIntr(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) throw FileOpenError(fileName);
-    if (!S_ISREG(info.st_mode)) {
-      // A device or a pipe has no content to replace: it is written where it is.
-      int flags = ::fcntl(fd, F_GETFL);
-      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-      fd_ = fd;
-      return;
-    }
-    ::close(fd);
-  }
-
-  // Existing content stays private until the new file carries the target's own mode; a new
-  // file gets the usual mode for new files (the process's umask applies).
-  const mode_t createMode = exists ? S_IRUSR | S_IWUSR : 0666;
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    tempName_ = TemporaryName(target_);
-    fd_ = OpenNoIntr(tempName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
-    tempName_.clear();
-    if (exists) throw FileOpenError(fileName);
-    throw FileCreateError(fileName);
-  }
-  if (exists) {
-    struct stat made {};
-    // The owner first: changing it may clear set-id bits that the mode then restores.
-    if (::fstat(fd_, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
-      if (::fchown(fd_, info.st_uid, info.st_gid) != 0) {
-        // Only a privileged process may give a file away; the file then belongs to the writer.
-      }
-    }
-    if (::fchmod(fd_, info.st_mode & 07777) != 0) {
-      Discard();
-      throw FileOpenError(fileName);
-    }
-  }
-}
 
 TSafeFileStream::~TSafeFileStream() { Discard(); }
 
 void TSafeFileStream::Discard() noexcept {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  file_.Close();
   if (!tempName_.empty()) {
-    ::unlink(tempName_.c_str());
+    EraseFile(tempName_);
     tempName_.clear();
   }
 }
 
-void TSafeFileStream::Fail(const char* what, int error) {
+void TSafeFileStream::Fail(const char* What, const std::string& Reason) {
   failed_ = true;
   Discard();
-  throw EWriteError(Format(what, {fileName_, std::strerror(error)}));
+  throw EWriteError(Format(What, {fileName_, Reason}));
 }
 
+void TSafeFileStream::FailWithSystemError(const char* What) { Fail(What, SystemErrorText(LastSystemError())); }
+
 std::size_t TSafeFileStream::Read(void* buffer, std::size_t count) {
-  if (fd_ < 0 || tempName_.empty()) return 0;
-  for (;;) {
-    ssize_t n = ::pread(fd_, buffer, count, position_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EReadError(Format("Read error on file %s: %s", {fileName_, std::strerror(errno)}));
-    position_ += n;
-    return static_cast<std::size_t>(n);
+  if (!file_.IsOpen() || tempName_.empty()) return 0;
+  const std::int64_t n = file_.ReadAt(buffer, count, position_);
+  if (n < 0) {
+    throw EReadError(Format("Read error on file %s: %s", {fileName_, SystemErrorText(LastSystemError())}));
   }
+  position_ += n;
+  return static_cast<std::size_t>(n);
 }
 
 std::size_t TSafeFileStream::Write(const void* buffer, std::size_t count) {
-  if (failed_ || fd_ < 0) throw EWriteError(Format("Cannot write file %s: the file is closed", {fileName_}));
+  if (failed_ || !file_.IsOpen()) throw EWriteError(Format("Cannot write file %s: the file is closed", {fileName_}));
   const char* data = static_cast<const char*>(buffer);
   std::size_t left = count;
   while (left > 0) {
-    ssize_t n = tempName_.empty() ? ::write(fd_, data, left) : ::pwrite(fd_, data, left, position_);
-    if (n < 0 && errno == EINTR) continue;
+    // A device or a pipe is written in sequence, at its own position.
+    const std::int64_t n = file_.WriteAt(data, left, tempName_.empty() ? -1 : position_);
+    if (n < 0) FailWithSystemError("Cannot write file %s: %s");
     // A write that takes nothing more means no room is left.
-    if (n <= 0) Fail("Cannot write file %s: %s", n < 0 ? errno : ENOSPC);
+    if (n == 0) Fail("Cannot write file %s: %s", "no space left on the disk");
     data += n;
     left -= static_cast<std::size_t>(n);
     position_ += n;
@@ -179,37 +59,10 @@ std::size_t TSafeFileStream::Write(const void* buffer, std::size_t count) {
 
 std::int64_t TSafeFileStream::Seek(std::int64_t position) {
   position = std::max<std::int64_t>(0, position);
-  // A device or a pipe is written in sequence only.
   if (tempName_.empty() && position != position_)
     throw EStreamError(Format("Cannot move within file %s", {fileName_}));
   position_ = position;
   return position_;
-}
-
-void TSafeFileStream::Commit() {
-  if (failed_ || fd_ < 0) throw EWriteError(Format("Cannot write file %s: the file is closed", {fileName_}));
-  if (tempName_.empty()) {
-    // Devices and pipes may not support flushing; that is no failure of the write.
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail("Cannot flush file %s to disk: %s", errno);
-    int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) Fail("Cannot write file %s: %s", errno);
-    return;
-  }
-  if (::fsync(fd_) != 0) Fail("Cannot flush file %s to disk: %s", errno);
-  // close reports errors of file systems that write back late.
-  int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) Fail("Cannot write file %s: %s", errno);
-  if (::rename(tempName_.c_str(), target_.c_str()) != 0) Fail("Cannot replace file %s: %s", errno);
-  tempName_.clear();
-
-  // The rename itself must reach the disk too, or a crash could bring the old file back.
-  std::string folder = FolderPart(target_);
-  int dir = OpenNoIntr(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) Fail("Cannot flush the folder of file %s to disk: %s", errno);
-  int result = ::fsync(dir);
-  int error = errno;
-  ::close(dir);
-  if (result != 0 && error != EINVAL) Fail("Cannot flush the folder of file %s to disk: %s", error);
 }
 
 void WriteFileAtomically(const std::string& fileName, std::string_view content) {

@@ -3,6 +3,7 @@
 // the target's place only once all of it is on the disk, so a crash or a full disk never leaves
 // the target holding part of the new content: it holds the old content or the new, complete.
 
+#include "platform/NativeFile.h"
 #include "platform/Streams.h"
 
 #include <cstdint>
@@ -14,13 +15,15 @@ namespace korvane {
 // A stream into the replacement of a file. Until Commit the target stays untouched; a failure,
 // or release without Commit, removes the new file again.
 //
-// The target is the file a symbolic link names (the link stays), and it keeps its permission
-// bits (and, where allowed, its owner). A target that is a device or a pipe cannot be replaced
-// and is written in place.
+// On POSIX the target is the file a symbolic link names (the link stays), and it keeps its
+// permission bits (and, where allowed, its owner). On Windows it keeps its attributes and its
+// creation time, and the replace is retried for a moment while another process (a virus scanner,
+// an indexer) holds the target open. A target that is a device or a pipe cannot be replaced and
+// is written in place.
 class TSafeFileStream : public TStream {
 public:
   // Raises EFOpenError "Cannot open file %s" when the file exists but cannot be replaced (a
-  // folder, a folder that takes no new file), EFCreateError "Cannot create file %s" when it does
+  // folder, a file that may not be written, a folder that takes no new file), EFCreateError "Cannot create file %s" when it does
   // not exist and cannot be created (a missing folder).
   explicit TSafeFileStream(const std::string& fileName);
   ~TSafeFileStream() override;
@@ -44,12 +47,14 @@ public:
 
 private:
   void Discard() noexcept;
-  [[noreturn]] void Fail(const char* what, int error);
+  // Discards the new file and raises EWriteError What, formatted with the file name and Reason.
+  [[noreturn]] void Fail(const char* What, const std::string& Reason);
+  [[noreturn]] void FailWithSystemError(const char* What);
 
   std::string fileName_;
   std::string target_;
   std::string tempName_;  // empty when the target is written in place
-  int fd_ = -1;
+  TNativeFile file_;
   std::int64_t position_ = 0;
   std::int64_t size_ = 0;
   bool failed_ = false;

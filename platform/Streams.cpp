@@ -3,11 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace korvane {
@@ -123,49 +119,35 @@ std::string TStringStream::TakeDataString() {
 }
 
 TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fileName) {
-  int flags = O_CLOEXEC;
+  TNativeFile::Access access = TNativeFile::Access::Read;
   switch (mode) {
-    case Mode::OpenRead: flags |= O_RDONLY; break;
-    case Mode::OpenWrite: flags |= O_WRONLY; break;
-    case Mode::OpenReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::OpenRead: access = TNativeFile::Access::Read; break;
+    case Mode::OpenWrite: access = TNativeFile::Access::Write; break;
+    case Mode::OpenReadWrite: access = TNativeFile::Access::ReadWrite; break;
+    case Mode::Create: access = TNativeFile::Access::Create; break;
   }
-  do {
-    fd_ = ::open(fileName.c_str(), flags, 0666);
-  } while (fd_ < 0 && errno == EINTR);
-  struct stat info {};
-  if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode))) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (fd_ < 0) {
+  if (!file_.Open(fileName, access)) {
     if (mode == Mode::Create) throw FileCreateError(fileName);
     throw FileOpenError(fileName);
   }
 }
 
-TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TFileStream::~TFileStream() = default;
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
-  for (;;) {
-    ssize_t n = ::pread(fd_, buffer, count, position_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EReadError(std::string("Read error on file ") + fileName_ + ": " + std::strerror(errno));
-    position_ += n;
-    return static_cast<std::size_t>(n);
+  const std::int64_t n = file_.ReadAt(buffer, count, position_);
+  if (n < 0) {
+    throw EReadError(std::string("Read error on file ") + fileName_ + ": " + SystemErrorText(LastSystemError()));
   }
+  position_ += n;
+  return static_cast<std::size_t>(n);
 }
 
 std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
-  for (;;) {
-    ssize_t n = ::pwrite(fd_, buffer, count, position_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 0;  // the caller sees a short write
-    position_ += n;
-    return static_cast<std::size_t>(n);
-  }
+  const std::int64_t n = file_.WriteAt(buffer, count, position_);
+  if (n < 0) return 0;  // the caller sees a short write
+  position_ += n;
+  return static_cast<std::size_t>(n);
 }
 
 std::int64_t TFileStream::Seek(std::int64_t position) {
@@ -173,20 +155,20 @@ std::int64_t TFileStream::Seek(std::int64_t position) {
   return position_;
 }
 
-std::int64_t TFileStream::Size() const {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) return 0;
-  return info.st_size;
-}
+std::int64_t TFileStream::Size() const { return std::max<std::int64_t>(0, file_.Size()); }
 
 void TFileStream::Truncate() {
-  if (::ftruncate(fd_, position_) != 0)
-    throw EWriteError(std::string("Cannot set the size of file ") + fileName_ + ": " + std::strerror(errno));
+  if (!file_.Truncate(position_)) {
+    throw EWriteError(std::string("Cannot set the size of file ") + fileName_ + ": " +
+                      SystemErrorText(LastSystemError()));
+  }
 }
 
 void TFileStream::Sync() {
-  if (::fsync(fd_) != 0)
-    throw EWriteError(std::string("Cannot flush file ") + fileName_ + " to disk: " + std::strerror(errno));
+  if (!file_.Sync()) {
+    throw EWriteError(std::string("Cannot flush file ") + fileName_ + " to disk: " +
+                      SystemErrorText(LastSystemError()));
+  }
 }
 
 }  // namespace korvane

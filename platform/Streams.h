@@ -1,8 +1,9 @@
 #pragma once
 // Byte streams: a position in a sequence of bytes that can be read, written and sought.
 
+#include "platform/NativeFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +97,6 @@ public:
   std::int64_t Size() const override;
 
   const std::string& FileName() const { return fileName_; }
-  int Handle() const { return fd_; }
   // Cuts or extends the file to the current position.
   void Truncate();
   // Forces the written bytes to the disk; raises EWriteError on failure.
@@ -104,7 +104,7 @@ public:
 
 private:
   std::string fileName_;
-  int fd_ = -1;
+  TNativeFile file_;
   std::int64_t position_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include "platform/CNumbers.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 
@@ -165,10 +166,11 @@ bool TryStrToFloat(std::string_view text, double& value) {
   auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
   if (result.ec == std::errc::invalid_argument || result.ptr != number.data() + number.size()) return false;
   if (result.ec == std::errc::result_out_of_range) {
-    // Underflow reads as zero; overflow is no number.
-    std::string copy(number);
-    parsed = std::strtod(copy.c_str(), nullptr);
-    if (parsed == HUGE_VAL || parsed == -HUGE_VAL) return false;
+    // Underflow reads as zero; overflow is no number. Read in the C locale: the process's own
+    // decimal separator would cut the text short.
+    long double wide = 0;
+    if (!ReadFloatC(number, wide) || std::fabs(wide) > std::numeric_limits<double>::max()) return false;
+    parsed = static_cast<double>(wide);
   }
   value = parsed;
   return true;

@@ -34,8 +34,8 @@ bool HasExtension(std::string_view name) {
   return false;
 }
 
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
+std::string WithDelimiter(std::string folder) {
+  if (folder.empty() || folder.back() != PathDelimiter()) folder += PathDelimiter();
   return folder;
 }
 
@@ -87,17 +87,17 @@ std::string TCustomAppMemoryFileStorage::ResolvedFileName() {
     case flCustom:
       return CustomFileName();
     case flWindows:
-      return WithSlash(WindowsFolder()) + NameOnly(fileName_);
+      return WithDelimiter(WindowsFolder()) + NameOnly(fileName_);
     case flTemp: {
       std::string folder = TempFolder();
-      if (!folder.empty() && folder.back() == '/') folder.pop_back();
-      return folder + '/' + NameOnly(fileName_);
+      if (!folder.empty() && folder.back() == PathDelimiter()) folder.pop_back();
+      return folder + PathDelimiter() + NameOnly(fileName_);
     }
     case flExeFile:
       return ExtractFilePath(ExeFileName()) + NameOnly(fileName_);
     case flUserFolder:
       // A relative name keeps its sub-folders below the folder; an absolute one keeps its name.
-      return WithSlash(AppDataFolder()) + (IsAbsoluteFileName(fileName_) ? NameOnly(fileName_) : fileName_);
+      return WithDelimiter(AppDataFolder()) + (IsAbsoluteFileName(fileName_) ? NameOnly(fileName_) : fileName_);
   }
   return {};
 }

@@ -1,9 +1,8 @@
 #include "tovu/CommandLine.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "tovu/OldListName.h"
-
-#include <sys/stat.h>
 
 namespace korvane {
 
@@ -15,11 +14,7 @@ bool MatchesOption(std::string_view Argument, std::string_view Option) {
   return true;
 }
 
-bool IsExistingFile(const std::string& FileName) {
-  if (FileName.empty()) return false;
-  struct stat info {};
-  return ::stat(FileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
+bool IsExistingFile(const std::string& FileName) { return FileExists(FileName); }
 
 bool RunCommandLine(std::span<const std::string> Params, std::ostream& Output,
                     const TMergeFilterListsProc& Merge) {

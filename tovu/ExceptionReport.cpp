@@ -1,10 +1,11 @@
 #include "tovu/ExceptionReport.h"
 
+#include "platform/Console.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "platform/Format.h"
 
 #include <new>
-#include <unistd.h>
 
 namespace korvane {
 
@@ -31,22 +32,9 @@ std::string ExceptionReport(const std::exception_ptr& Error, std::string_view Mo
   }
 }
 
-namespace {
-
-std::string_view BaseName(std::string_view Path) {
-  const auto slash = Path.find_last_of('/');
-  return slash == std::string_view::npos ? Path : Path.substr(slash + 1);
-}
-
-}  // namespace
-
 std::string ModuleFileName(std::string_view Fallback) {
-  char buffer[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {
-    return std::string(BaseName(std::string_view(buffer, static_cast<std::size_t>(length))));
-  }
-  return std::string(BaseName(Fallback));
+  const std::string module = ExeFileName();
+  return ExtractFileName(module.empty() ? Fallback : std::string_view(module));
 }
 
 void WriteExceptionReport(std::ostream& Output, const std::exception_ptr& Error, std::string_view Module,
@@ -54,7 +42,7 @@ void WriteExceptionReport(std::ostream& Output, const std::exception_ptr& Error,
   Output.flush();
   // A stream that failed while flushing must still take the report.
   Output.clear();
-  Output << ExceptionReport(Error, Module, Address);
+  Output << ToConsoleCodePage(ExceptionReport(Error, Module, Address));
   Output.flush();
 }
 

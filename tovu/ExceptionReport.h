@@ -23,7 +23,8 @@ std::string ExceptionReport(const std::exception_ptr& Error, std::string_view Mo
 // system does not tell.
 std::string ModuleFileName(std::string_view Fallback);
 
-// Writes what is still buffered in Output, then the report; for the program's last words.
+// Writes what is still buffered in Output, then the report in the console's code page; for the
+// program's last words.
 void WriteExceptionReport(std::ostream& Output, const std::exception_ptr& Error, std::string_view Module,
                           const void* Address);
 

@@ -1,7 +1,7 @@
 // Slabs, chunks and pieces of a document's arena.
 #include "xml/Arena.h"
 
-#include <sys/mman.h>
+#include "platform/PageMemory.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -23,7 +23,6 @@ namespace {
 // Slabs grow from one chunk to this many, so that a small document takes little and a large one
 // asks the heap rarely.
 constexpr std::size_t kMaxSlabChunks = 64;  // 4 MiB
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 
 // Slabs of released arenas, kept for the next documents up to a bound, so that loading one
 // document after another reuses memory instead of faulting fresh pages in each time.
@@ -53,7 +52,7 @@ public:
         return;
       }
     }
-    std::free(slab);
+    FreeAligned(slab);
   }
 
   std::size_t CachedBytes() {
@@ -74,13 +73,6 @@ private:
   std::vector<std::pair<void*, std::size_t>> slabs_;
   std::size_t cachedBytes_ = 0;
 };
-
-void AdviseHugePages(char* slab, std::size_t bytes) {
-  auto begin = (reinterpret_cast<std::uintptr_t>(slab) + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(slab) + bytes) & ~(std::uintptr_t{kHugePage} - 1);
-  // Only advice: where the system has no huge pages, the slab is used in ordinary pages.
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 }  // namespace
 
@@ -125,14 +117,14 @@ void TXmlArena::StartChunk() {
     std::size_t bytes = nextSlabChunks_ * ChunkSize;
     auto* slab = static_cast<char*>(TSlabCache::Instance().Take(bytes));
     if (slab == nullptr) {
-      slab = static_cast<char*>(std::aligned_alloc(ChunkSize, bytes));
+      slab = static_cast<char*>(AllocateAligned(bytes, ChunkSize));
       if (slab == nullptr) throw std::bad_alloc();
-      if (bytes >= 2 * kHugePage) AdviseHugePages(slab, bytes);
+      AdviseHugePages(slab, bytes);
     }
     try {
       slabs_.push_back(slab);
     } catch (...) {
-      std::free(slab);
+      FreeAligned(slab);
       throw;
     }
     KORVANE_POISON(slab, bytes);

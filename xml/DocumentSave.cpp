@@ -1,4 +1,5 @@
 // Writing the whole document: to a stream, a string or a file, with progress and the stream hook.
+#include "platform/PageMemory.h"
 #include "platform/SafeFile.h"
 #include "xml/TreeWriter.h"
 
@@ -6,27 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <sys/mman.h>
 #include <vector>
 
 namespace korvane {
 namespace {
-
-// Large blocks of fresh memory cost more to touch for the first time than writing into them
-// does; backed by huge pages they are touched several times faster. Only a hint: where the
-// system declines, nothing changes.
-void AdviseHugePages(char* data, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
-  if (size < 2 * kHuge) return;
-  auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
 
 // The target of WriteToString when no stream handler is set. The writer only appends; the text
 // is kept in blocks of growing size and joined once at the end, so no byte is copied more than

@@ -120,10 +120,10 @@ void CollapseSpaces(std::string_view run, std::string& text);
 // holds the buffer (a handler that loads a document) gets a buffer of its own.
 class TScratchText {
 public:
-  TScratchText() : text_(spare_ != nullptr ? spare_.release() : new std::string()) { text_->clear(); }
+  TScratchText() : text_(Spare() != nullptr ? Spare().release() : new std::string()) { text_->clear(); }
   ~TScratchText() {
-    if (spare_ == nullptr && text_->capacity() <= kKeptCapacity)
-      spare_.reset(text_);
+    if (Spare() == nullptr && text_->capacity() <= kKeptCapacity)
+      Spare().reset(text_);
     else
       delete text_;
   }
@@ -134,7 +134,12 @@ public:
 
 private:
   static constexpr std::size_t kKeptCapacity = 64 * 1024;
-  static inline thread_local std::unique_ptr<std::string> spare_;
+  // A function's own thread_local, not a static member: MinGW cannot link an inline thread_local
+  // member with a constructor.
+  static std::unique_ptr<std::string>& Spare() {
+    thread_local std::unique_ptr<std::string> spare;
+    return spare;
+  }
   std::string* text_;
 };
 

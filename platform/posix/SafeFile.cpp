@@ -1,0 +1,161 @@
+// The safe replace on POSIX: a new file beside the target with the target's mode and owner,
+// fsync, rename over the target, fsync of the folder.
+
+#include "platform/SafeFile.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr std::size_t kMaxNameLength = 255;
+
+// The folder part of a path, with its final '/', or "" for a bare name.
+std::string FolderPart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool ReadLink(const std::string& path, std::string& link) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      link.assign(buffer.data(), static_cast<std::size_t>(n));
+      return true;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Follows symbolic links from path to the file they finally name (which need not exist yet).
+// False for a loop or an unreadable link.
+bool FollowLinks(std::string& path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string link;
+    if (!ReadLink(path, link) || link.empty()) return false;
+    path = link.front() == '/' ? link : FolderPart(path) + link;
+  }
+  return false;
+}
+
+// A fresh name in the target's folder: hidden, derived from the target's name, short enough
+// for any file system.
+std::string TemporaryName(const std::string& target) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random([] {
+    std::random_device device;
+    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now ^ static_cast<std::uint64_t>(::getpid());
+  }());
+  std::string folder = FolderPart(target);
+  std::string base = target.substr(folder.size());
+  std::string suffix = ".";
+  for (int i = 0; i < 8; ++i) suffix += kAlphabet[random() % (sizeof kAlphabet - 1)];
+  suffix += ".tmp";
+  base.resize(std::min(base.size(), kMaxNameLength - 1 - suffix.size()));
+  return folder + "." + base + suffix;
+}
+
+int OpenNoIntr(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileName), target_(fileName) {
+  if (fileName.empty()) throw FileCreateError(fileName);
+  if (!FollowLinks(target_)) throw FileOpenError(fileName);
+
+  struct stat info {};
+  const bool exists = ::stat(target_.c_str(), &info) == 0;
+  if (exists) {
+    if (S_ISDIR(info.st_mode)) throw FileOpenError(fileName);
+    // The target must be writable as it is, the same test an in-place write would make; the
+    // open changes nothing. Non-blocking, so a pipe without a reader fails instead of hanging.
+    int fd = OpenNoIntr(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw FileOpenError(fileName);
+    if (!S_ISREG(info.st_mode)) {
+      // A device or a pipe has no content to replace: it is written where it is.
+      int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      file_.Adopt(fd);
+      return;
+    }
+    ::close(fd);
+  }
+
+  // Existing content stays private until the new file carries the target's own mode; a new
+  // file gets the usual mode for new files (the process's umask applies).
+  const mode_t createMode = exists ? S_IRUSR | S_IWUSR : 0666;
+  for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
+    tempName_ = TemporaryName(target_);
+    const int fd = OpenNoIntr(tempName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+    if (fd >= 0) file_.Adopt(fd);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (!file_.IsOpen()) {
+    tempName_.clear();
+    if (exists) throw FileOpenError(fileName);
+    throw FileCreateError(fileName);
+  }
+  if (exists) {
+    const int fd = static_cast<int>(file_.Native());
+    struct stat made {};
+    // The owner first: changing it may clear set-id bits that the mode then restores.
+    if (::fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
+      if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
+        // Only a privileged process may give a file away; the file then belongs to the writer.
+      }
+    }
+    if (::fchmod(fd, info.st_mode & 07777) != 0) {
+      Discard();
+      throw FileOpenError(fileName);
+    }
+  }
+}
+
+void TSafeFileStream::Commit() {
+  if (failed_ || !file_.IsOpen()) throw EWriteError(Format("Cannot write file %s: the file is closed", {fileName_}));
+  if (tempName_.empty()) {
+    // Devices and pipes may not support flushing; that is no failure of the write.
+    if (!file_.Sync() && errno != EINVAL && errno != EROFS) FailWithSystemError("Cannot flush file %s to disk: %s");
+    if (!file_.Close()) FailWithSystemError("Cannot write file %s: %s");
+    return;
+  }
+  if (!file_.Sync()) FailWithSystemError("Cannot flush file %s to disk: %s");
+  // close reports errors of file systems that write back late.
+  if (!file_.Close()) FailWithSystemError("Cannot write file %s: %s");
+  if (::rename(tempName_.c_str(), target_.c_str()) != 0) FailWithSystemError("Cannot replace file %s: %s");
+  tempName_.clear();
+
+  // The rename itself must reach the disk too, or a crash could bring the old file back.
+  std::string folder = FolderPart(target_);
+  int dir = OpenNoIntr(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) FailWithSystemError("Cannot flush the folder of file %s to disk: %s");
+  int result = ::fsync(dir);
+  int error = errno;
+  ::close(dir);
+  if (result != 0 && error != EINVAL) Fail("Cannot flush the folder of file %s to disk: %s", SystemErrorText(error));
+}
+
+}  // namespace korvane

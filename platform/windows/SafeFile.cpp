@@ -1,0 +1,150 @@
+// The safe replace on Windows: a new file beside the target with the target's attributes and
+// creation time, FlushFileBuffers, then MoveFileExW over the target with write-through. Virus
+// scanners and indexers open files for moments; while one holds the target, opening or replacing
+// it fails with a sharing violation or "access denied", so those steps are retried for a while.
+
+#include "platform/SafeFile.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/windows/WideName.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+namespace korvane {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 255;
+
+// Attributes a new file can take over from the one it replaces. Read-only targets are refused
+// before; compression, encryption and reparse points are not plain attributes.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+bool IsDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+std::string FolderPart(const std::string& path) {
+  std::size_t i = path.size();
+  while (i > 0 && !IsDelimiter(path[i - 1])) --i;
+  return path.substr(0, i);
+}
+
+std::string TemporaryName(const std::string& target) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random([] {
+    std::random_device device;
+    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now ^ ::GetCurrentProcessId();
+  }());
+  std::string folder = FolderPart(target);
+  std::string base = target.substr(folder.size());
+  std::string suffix = ".";
+  for (int i = 0; i < 8; ++i) suffix += kAlphabet[random() % (sizeof kAlphabet - 1)];
+  suffix += ".tmp";
+  base.resize(std::min(base.size(), kMaxNameLength - 1 - suffix.size()));
+  return folder + "." + base + suffix;
+}
+
+bool IsPassing(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+// Runs Step until it succeeds, fails for good, or about two seconds have passed while it failed
+// with an error that another process's brief hold explains. The last error stays set.
+template <class Step>
+bool Retrying(Step step) {
+  DWORD pause = 1;
+  for (int attempt = 0;; ++attempt) {
+    if (step()) return true;
+    const DWORD error = ::GetLastError();
+    if (!IsPassing(error) || attempt == 12) return false;
+    ::Sleep(pause);
+    pause = std::min<DWORD>(pause * 2, 500);
+    ::SetLastError(error);
+  }
+}
+
+}  // namespace
+
+TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileName), target_(fileName) {
+  if (fileName.empty()) throw FileCreateError(fileName);
+  const std::wstring target = windows::Wide(target_);
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    throw FileOpenError(fileName);
+
+  // The target must be writable as it is, the test an in-place write would make; the open
+  // changes nothing. Names of devices (NUL, CON) open here too, with no attributes to read.
+  HANDLE probe = INVALID_HANDLE_VALUE;
+  const bool opened = Retrying([&] {
+    probe = ::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return probe != INVALID_HANDLE_VALUE;
+  });
+  bool exists = opened;
+  FILE_BASIC_INFO kept{};
+  if (!opened) {
+    const DWORD error = ::GetLastError();
+    // A folder, a read-only file, one held by another process without sharing, no access.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) throw FileOpenError(fileName);
+  } else {
+    if (::GetFileType(probe) != FILE_TYPE_DISK) {
+      // A device has no content to replace: it is written where it is.
+      file_.Adopt(reinterpret_cast<std::intptr_t>(probe));
+      return;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(probe, &info)) {
+      kept.CreationTime.LowPart = info.ftCreationTime.dwLowDateTime;
+      kept.CreationTime.HighPart = static_cast<LONG>(info.ftCreationTime.dwHighDateTime);
+      kept.FileAttributes = info.dwFileAttributes & kKeptAttributes;
+    }
+    ::CloseHandle(probe);
+  }
+
+  for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
+    tempName_ = TemporaryName(target_);
+    if (file_.Open(tempName_, TNativeFile::Access::CreateNew)) break;
+    if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  if (!file_.IsOpen()) {
+    tempName_.clear();
+    if (exists) throw FileOpenError(fileName);
+    throw FileCreateError(fileName);
+  }
+  if (exists && (kept.FileAttributes != 0 || kept.CreationTime.QuadPart != 0)) {
+    // Zero fields leave a time as it is; an attribute set needs at least one bit.
+    if (kept.FileAttributes == 0) kept.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    HANDLE handle = reinterpret_cast<HANDLE>(file_.Native());
+    if (!::SetFileInformationByHandle(handle, FileBasicInfo, &kept, sizeof kept)) {
+      // The new file then carries the attributes of a new file; its content is still complete.
+    }
+  }
+}
+
+void TSafeFileStream::Commit() {
+  if (failed_ || !file_.IsOpen()) throw EWriteError(Format("Cannot write file %s: the file is closed", {fileName_}));
+  if (tempName_.empty()) {
+    // Devices may not support flushing; that is no failure of the write.
+    if (!file_.Sync() && ::GetLastError() != ERROR_INVALID_FUNCTION && ::GetLastError() != ERROR_INVALID_HANDLE)
+      FailWithSystemError("Cannot flush file %s to disk: %s");
+    if (!file_.Close()) FailWithSystemError("Cannot write file %s: %s");
+    return;
+  }
+  if (!file_.Sync()) FailWithSystemError("Cannot flush file %s to disk: %s");
+  if (!file_.Close()) FailWithSystemError("Cannot write file %s: %s");
+  // Write-through: the call returns once the move is on the disk, so no crash brings the old
+  // file back after it.
+  const std::wstring from = windows::Wide(tempName_);
+  const std::wstring to = windows::Wide(target_);
+  if (!Retrying([&] { return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; }))
+    FailWithSystemError("Cannot replace file %s: %s");
+  tempName_.clear();
+}
+
+}  // namespace korvane
