@@ -16,10 +16,14 @@ std::string NameOnly(const std::string& fileName) {
   return fileName.substr(i);
 }
 
-// Absolute on this host ("/..."), or in the drive ("C:\...") or network ("\\...") form.
+// Absolute on this host ("/..."), or in the drive form ("C:\..."), also behind a "\\" or
+// "\\.\" prefix.
 bool IsAbsoluteFileName(std::string_view name) {
   if (!name.empty() && name[0] == '/') return true;
-  if (name.size() >= 2 && name[0] == '\\' && name[1] == '\\') return true;
+  if (name.substr(0, 4) == "\\\\.\\")
+    name.remove_prefix(4);
+  else if (name.substr(0, 2) == "\\\\")
+    name.remove_prefix(2);
   return name.size() >= 3 && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z') && name[1] == ':' &&
          (name[2] == '\\' || name[2] == '/');
 }

@@ -130,9 +130,9 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileNa
 void TSafeFileStream::Commit() {
   if (failed_ || !file_.IsOpen()) throw EWriteError(Format("Cannot write file %s: the file is closed", {fileName_}));
   if (tempName_.empty()) {
-    // Devices may not support flushing; that is no failure of the write.
-    if (!file_.Sync() && ::GetLastError() != ERROR_INVALID_FUNCTION && ::GetLastError() != ERROR_INVALID_HANDLE)
-      FailWithSystemError("Cannot flush file %s to disk: %s");
+    // A device has no disk to flush to (NUL refuses with "access denied"); that is no failure
+    // of the write.
+    (void)file_.Sync();
     if (!file_.Close()) FailWithSystemError("Cannot write file %s: %s");
     return;
   }

@@ -1,6 +1,7 @@
 #include "tovu/ExceptionReport.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,10 @@ TEST(ExceptionReportTest, BufferedOutputComesFirst) {
 TEST(ExceptionReportTest, ModuleIsTheExecutablesFileName) {
   const std::string module = ModuleFileName("/somewhere/fallback");
   EXPECT_FALSE(module.empty());
-  EXPECT_EQ(module.find('/'), std::string::npos);
-  EXPECT_EQ(module, "tovu_tests");
+  EXPECT_EQ(module.find_first_of("/\\:"), std::string::npos);
+  // "tovu_tests", or "tovu_tests.exe" where programs carry their extension.
+  EXPECT_EQ(module.rfind("tovu_tests", 0), 0u) << module;
+  EXPECT_EQ(module, ExtractFileName(ExeFileName()));
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.h"
+
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -51,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FailureTest, ::testing::ValuesIn(failureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 struct FileTest : ::testing::Test {
-  std::string path = ::testing::TempDir() + "reader_file_test_" + std::to_string(::getpid()) + ".xml";
-  void TearDown() override { std::remove(path.c_str()); }
+  testing::TempFolder folder{"reader"};
+  std::string path = folder.File("reader_file_test.xml");
   void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 };
 

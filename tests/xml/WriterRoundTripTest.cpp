@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -156,16 +157,13 @@ TEST(WriterRoundTrip, FileRoundTripOfAFilterList) {
     entry.Children().Add("Include", "C:\\Data\\*.doc");
     entry.Children().Add("Exclude", "");
   }
-  char folder[] = "/tmp/roundtrip.XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string file = std::string(folder) + "/list.xml";
+  testing::TempFolder folder("roundtrip");
+  const std::string file = folder.File("list.xml");
   doc.WriteToFile(file);
   TSimpleXML back;
   back.SetOptions(doc.Options());
   back.ReadFromFile(file);
   EXPECT_EQ(DocumentDifference(doc, back), "");
-  std::remove(file.c_str());
-  ::rmdir(folder);
 }
 
 // Documents outside the representable set: the predicate says so, and the round trip indeed

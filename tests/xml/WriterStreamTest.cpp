@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -115,11 +117,15 @@ TEST(WriterStream, ShortWriteFailsEveryEntryPoint) {
   EXPECT_TRUE(full.data.empty());
 }
 
-TEST(WriterStream, FullDeviceRaises) {
-  TFileStream device("/dev/full", TFileStream::Mode::OpenWrite);
+TEST(WriterStream, FileThatRefusesWritesRaises) {
+  testing::TempFolder folder("writerstream");
+  const std::string name = folder.File("f.xml");
+  testing::WriteFileBytes(name, "old");
+  TFileStream readOnly(name, TFileStream::Mode::OpenRead);
   TSimpleXML doc;
   doc.Root().SetName("r");
-  EXPECT_THROW(doc.WriteToStream(device), EWriteError);
+  EXPECT_THROW(doc.WriteToStream(readOnly), EWriteError);
+  EXPECT_EQ(testing::ReadFileBytes(name), "old");
 }
 
 class ThrowingStream : public RecordingStream {

@@ -4,39 +4,19 @@
 #include "platform/FileSystem.h"
 #include "storage/StorageErrors.h"
 #include "xmlstorage/AppXMLStorage.h"
-#include "support/TempFolder.h"
 #include "xmlstorage/TreeText.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "FileStorageTest.h"
 
 namespace korvane {
 namespace {
 
 using testing::PathExists;
 using testing::ReadFileBytes;
-using testing::ScopedEnv;
-using testing::TempFolder;
 using testing::TreeText;
 using testing::WriteFileBytes;
 
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n";
-
-class XmlFileStorage : public ::testing::Test {
-protected:
-  std::unique_ptr<TAppXMLFileStorage> Open(const std::string& fileName, const char* root = "Configuration") {
-    auto storage = std::make_unique<TAppXMLFileStorage>();
-    storage->SetRootNodeName(root);
-    storage->SetLocation(flCustom);
-    storage->SetFileName(fileName);
-    return storage;
-  }
-
-  TempFolder folder;
-};
 
 TEST_F(XmlFileStorage, FlushCreatesTheFileAndItsFolders) {
   const std::string name = folder.File("new/sub/list.xml");
@@ -111,7 +91,7 @@ TEST_F(XmlFileStorage, ReadOnlyFileIsNeverWritten) {
   const std::string name = folder.File("locked.xml");
   const std::string content = "<Configuration><A>x</A></Configuration>";
   WriteFileBytes(name, content);
-  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  ASSERT_TRUE(testing::SetReadOnly(name, true));
   {
     auto storage = Open(name);
     EXPECT_TRUE(storage->MediumReadOnly());
@@ -126,9 +106,7 @@ TEST_F(XmlFileStorage, ReadOnlyFileIsNeverWritten) {
     storage->WriteString("A", "changed");
   }
   EXPECT_EQ(ReadFileBytes(name), content);
-  struct stat info {};
-  ASSERT_EQ(::stat(name.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_TRUE(FileIsReadOnly(name));
 }
 
 TEST_F(XmlFileStorage, FileMadeReadOnlyAfterLoadingIsNotReplaced) {
@@ -139,7 +117,7 @@ TEST_F(XmlFileStorage, FileMadeReadOnlyAfterLoadingIsNotReplaced) {
     auto storage = Open(name);
     EXPECT_FALSE(storage->ReadOnly());
     storage->WriteString("A", "changed");
-    ASSERT_EQ(::chmod(name.c_str(), 0400), 0);
+    ASSERT_TRUE(testing::SetReadOnly(name, true));
     try {
       storage->Flush();
       ADD_FAILURE() << "no exception";
@@ -161,46 +139,6 @@ TEST_F(XmlFileStorage, StoredReadOnlyFlagKeepsTheFile) {
     storage->Flush();
   }
   EXPECT_EQ(ReadFileBytes(name), content);
-}
-
-TEST_F(XmlFileStorage, UnreadableFileRaisesTheOpenError) {
-  // A socket is a directory entry that is no folder and that no process can open as a file.
-  const std::string name = folder.File("socket.xml");
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(name.size(), sizeof address.sun_path);
-  name.copy(address.sun_path, name.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-
-  auto storage = Open(folder.File("absent.xml"));
-  storage->WriteString("Kept", "x");
-  try {
-    storage->SetFileName(name);
-    ADD_FAILURE() << "no exception";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file " + name);
-  }
-  // The document keeps what it held, the name is the new one, and nothing is written to it.
-  EXPECT_EQ(storage->FileName(), name);
-  EXPECT_EQ(storage->ReadString("Kept", ""), "x");
-  EXPECT_TRUE(storage->LoadFailed());
-  EXPECT_THROW(storage->Flush(), EQuilAppStorageError);
-  ::close(fd);
-}
-
-TEST_F(XmlFileStorage, PipeIsRefusedWithoutWaitingForAWriter) {
-  const std::string name = folder.File("pipe.xml");
-  ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
-  auto storage = Open(folder.File("absent.xml"));
-  try {
-    storage->SetFileName(name);
-    ADD_FAILURE() << "no exception";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file " + name);
-  }
-  EXPECT_TRUE(storage->LoadFailed());
 }
 
 class XmlMalformedFile : public XmlFileStorage, public ::testing::WithParamInterface<const char*> {};
@@ -490,51 +428,6 @@ TEST(XmlFileName, DefaultExtension) {
     storage.BeginUpdate();  // no file is touched
     storage.SetFileName(c.given);
     EXPECT_EQ(storage.FileName(), c.stored);
-    storage.EndUpdate();
-    storage.SetReadOnly(true);
-  }
-}
-
-struct LocationCase {
-  TFileLocation location;
-  const char* fileName;
-  const char* tmpdir;  // nullptr: unset
-  const char* xdg;
-  const char* home;
-  std::string resolved;  // "EXE/" stands for the program's folder
-};
-
-TEST(XmlFileName, ResolvedFileNameForEachLocation) {
-  const LocationCase cases[] = {
-      {flCustom, "", nullptr, nullptr, nullptr, ""},
-      {flCustom, "rel/f.xml", nullptr, nullptr, nullptr, "rel/f.xml"},
-      {flExeFile, "", nullptr, nullptr, nullptr, ""},
-      {flWindows, "sub/f.xml", nullptr, nullptr, nullptr, "/etc/f.xml"},
-      {flExeFile, "C:\\data\\filters.xml", nullptr, nullptr, nullptr, "EXE/filters.xml"},
-      {flExeFile, "/abs/f.xml", nullptr, nullptr, nullptr, "EXE/f.xml"},
-      {flTemp, "f.xml", "/var/tmp/", nullptr, nullptr, "/var/tmp/f.xml"},
-      {flTemp, "x/f.xml", "/var/tmp", nullptr, nullptr, "/var/tmp/f.xml"},
-      {flTemp, "f.xml", nullptr, nullptr, nullptr, "/tmp/f.xml"},
-      {flTemp, "f.xml", "", nullptr, nullptr, "/tmp/f.xml"},
-      {flUserFolder, "sub/f.xml", nullptr, "/cfg", "/home/u", "/cfg/sub/f.xml"},
-      {flUserFolder, "/abs/f.xml", nullptr, "/cfg/", "/home/u", "/cfg/f.xml"},
-      {flUserFolder, "f.xml", nullptr, nullptr, "/home/u", "/home/u/.config/f.xml"},
-      {flUserFolder, "f.xml", nullptr, "", "/home/u", "/home/u/.config/f.xml"},
-  };
-  const std::string exeFolder = ExtractFilePath(ExeFileName());
-  ASSERT_FALSE(exeFolder.empty());
-  for (const LocationCase& c : cases) {
-    SCOPED_TRACE(std::string(c.fileName) + " at " + std::to_string(c.location));
-    ScopedEnv tmpdir("TMPDIR", c.tmpdir);
-    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
-    ScopedEnv home("HOME", c.home);
-    TAppXMLFileStorage storage;
-    storage.BeginUpdate();  // no file is touched
-    storage.SetLocation(c.location);
-    storage.SetFileName(c.fileName);
-    std::string expected = c.resolved;
-    if (expected.rfind("EXE/", 0) == 0) expected = exeFolder + expected.substr(4);
-    EXPECT_EQ(storage.ResolvedFileName(), expected);
     storage.EndUpdate();
     storage.SetReadOnly(true);
   }
