@@ -27,24 +27,7 @@ TOVU=$BUILD/tovu
 REFERENCE=$BUILD/bench/pugixml_merge_bench
 
 # gen <N> <kind> <file>: kind old (Filter-i), list (Filter-i, other patterns), new (even i known).
-gen() {
-  awk -v n="$1" -v kind="$2" 'BEGIN {
-    ORS = "\r\n"
-    print "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
-    print "<Filters>"
-    print "  <Count>" n "</Count>"
-    for (i = 0; i < n; i++) {
-      if (kind == "new") name = (i % 2 == 0) ? "Filter-" i : "New-" i; else name = "Filter-" i
-      include = (kind == "list") ? "*.cur" i : "*.e" i ";*.bak;" kind
-      print "  <" i ">"
-      print "    <Name>" name "</Name>"
-      print "    <Include>" include "</Include>"
-      if (i % 3 == 0) print "    <Exclude/>"; else print "    <Exclude>~*.tmp;" kind "</Exclude>"
-      print "  </" i ">"
-    }
-    print "</Filters>"
-  }' > "$3"
-}
+gen() { bash scripts/gen-filter-list.sh "$@"; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 maximum() { sort -n | tail -1; }

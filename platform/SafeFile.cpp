@@ -8,8 +8,28 @@
 #include "platform/Format.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <random>
 
 namespace korvane {
+
+std::string TSafeFileStream::TemporaryNameBeside(const std::string& target) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::size_t kMaxNameLength = 255;
+  thread_local std::mt19937_64 random([] {
+    std::random_device device;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now;
+  }());
+  const std::string folder = ExtractFilePath(target);
+  std::string base = target.substr(folder.size());
+  std::string suffix = ".";
+  for (int i = 0; i < 8; ++i) suffix += kAlphabet[random() % (sizeof kAlphabet - 1)];
+  suffix += ".tmp";
+  base.resize(std::min(base.size(), kMaxNameLength - 1 - suffix.size()));
+  return folder + "." + base + suffix;
+}
 
 TSafeFileStream::~TSafeFileStream() { Discard(); }
 

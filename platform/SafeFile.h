@@ -46,6 +46,9 @@ public:
   const std::string& TargetName() const { return target_; }
 
 private:
+  // A fresh name in the target's folder: hidden, derived from the target's name, short enough
+  // for any file system.
+  static std::string TemporaryNameBeside(const std::string& target);
   void Discard() noexcept;
   // Discards the new file and raises EWriteError What, formatted with the file name and Reason.
   [[noreturn]] void Fail(const char* What, const std::string& Reason);

@@ -9,5 +9,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  options=(-y)
+  # NO_RECOMMENDS=1 leaves out what the packages merely recommend (Wine's fonts and helpers).
+  if [ "${NO_RECOMMENDS:-0}" = 1 ]; then options+=(--no-install-recommends); fi
+  DEBIAN_FRONTEND=noninteractive apt-get install "${options[@]}" "${missing[@]}"
 fi

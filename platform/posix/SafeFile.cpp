@@ -4,13 +4,12 @@
 #include "platform/SafeFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "platform/Format.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -20,13 +19,6 @@ namespace korvane {
 namespace {
 
 constexpr int kMaxLinkHops = 40;
-constexpr std::size_t kMaxNameLength = 255;
-
-// The folder part of a path, with its final '/', or "" for a bare name.
-std::string FolderPart(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 bool ReadLink(const std::string& path, std::string& link) {
   std::vector<char> buffer(256);
@@ -49,28 +41,11 @@ bool FollowLinks(std::string& path) {
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
     std::string link;
     if (!ReadLink(path, link) || link.empty()) return false;
-    path = link.front() == '/' ? link : FolderPart(path) + link;
+    path = link.front() == '/' ? link : ExtractFilePath(path) + link;
   }
   return false;
 }
 
-// A fresh name in the target's folder: hidden, derived from the target's name, short enough
-// for any file system.
-std::string TemporaryName(const std::string& target) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 random([] {
-    std::random_device device;
-    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now ^ static_cast<std::uint64_t>(::getpid());
-  }());
-  std::string folder = FolderPart(target);
-  std::string base = target.substr(folder.size());
-  std::string suffix = ".";
-  for (int i = 0; i < 8; ++i) suffix += kAlphabet[random() % (sizeof kAlphabet - 1)];
-  suffix += ".tmp";
-  base.resize(std::min(base.size(), kMaxNameLength - 1 - suffix.size()));
-  return folder + "." + base + suffix;
-}
 
 int OpenNoIntr(const char* path, int flags, mode_t mode = 0) {
   int fd;
@@ -108,7 +83,7 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileNa
   // file gets the usual mode for new files (the process's umask applies).
   const mode_t createMode = exists ? S_IRUSR | S_IWUSR : 0666;
   for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-    tempName_ = TemporaryName(target_);
+    tempName_ = TemporaryNameBeside(target_);
     const int fd = OpenNoIntr(tempName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
     if (fd >= 0) file_.Adopt(fd);
     if (fd < 0 && errno != EEXIST) break;
@@ -149,7 +124,7 @@ void TSafeFileStream::Commit() {
   tempName_.clear();
 
   // The rename itself must reach the disk too, or a crash could bring the old file back.
-  std::string folder = FolderPart(target_);
+  std::string folder = ExtractFilePath(target_);
   int dir = OpenNoIntr(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) FailWithSystemError("Cannot flush the folder of file %s to disk: %s");
   int result = ::fsync(dir);

@@ -12,42 +12,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <random>
 
 namespace korvane {
 namespace {
-
-constexpr std::size_t kMaxNameLength = 255;
 
 // Attributes a new file can take over from the one it replaces. Read-only targets are refused
 // before; compression, encryption and reparse points are not plain attributes.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-bool IsDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-std::string FolderPart(const std::string& path) {
-  std::size_t i = path.size();
-  while (i > 0 && !IsDelimiter(path[i - 1])) --i;
-  return path.substr(0, i);
-}
-
-std::string TemporaryName(const std::string& target) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 random([] {
-    std::random_device device;
-    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now ^ ::GetCurrentProcessId();
-  }());
-  std::string folder = FolderPart(target);
-  std::string base = target.substr(folder.size());
-  std::string suffix = ".";
-  for (int i = 0; i < 8; ++i) suffix += kAlphabet[random() % (sizeof kAlphabet - 1)];
-  suffix += ".tmp";
-  base.resize(std::min(base.size(), kMaxNameLength - 1 - suffix.size()));
-  return folder + "." + base + suffix;
-}
 
 bool IsPassing(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
@@ -108,7 +80,7 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileNa
   }
 
   for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-    tempName_ = TemporaryName(target_);
+    tempName_ = TemporaryNameBeside(target_);
     if (file_.Open(tempName_, TNativeFile::Access::CreateNew)) break;
     if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempFolder.h"
+#include "WriterFileTest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,18 +38,6 @@ public:
 private:
   std::size_t room_;
 };
-
-void FillFilterList(TSimpleXML& doc, int entries) {
-  doc.SetOptions({sxoAutoIndent});
-  doc.Root().SetName("Filters");
-  doc.Root().Children().Add("Count", std::to_string(entries));
-  for (int i = 0; i < entries; ++i) {
-    auto& entry = doc.Root().Children().Add(std::to_string(i));
-    entry.Children().Add("Name", "Filter " + std::to_string(i));
-    entry.Children().Add("Include", "*.doc;*.txt");
-    entry.Children().Add("Exclude", "");
-  }
-}
 
 TEST(WriterStream, LargeDocumentGoesOutInFewLargePieces) {
   TSimpleXML doc;
