@@ -40,6 +40,26 @@ bool Retrying(Step step) {
   }
 }
 
+// A target that another process keeps open cannot be replaced, however it shares it; when it
+// shares deleting, it can be renamed. Then the target moves aside, the new file takes its name,
+// and the old one goes once its holder lets go. Between the two moves the name is missing for a
+// moment (the old content stays complete beside it), which is why this comes only after waiting
+// in vain. The error of the failed step stays set.
+bool MoveAside(const std::wstring& from, const std::wstring& to, const std::string& asideName) {
+  constexpr DWORD kMove = MOVEFILE_WRITE_THROUGH;
+  const std::wstring aside = windows::Wide(asideName);
+  if (!::MoveFileExW(to.c_str(), aside.c_str(), kMove)) return false;
+  if (!::MoveFileExW(from.c_str(), to.c_str(), kMove)) {
+    const DWORD error = ::GetLastError();
+    ::MoveFileExW(aside.c_str(), to.c_str(), kMove);
+    ::SetLastError(error);
+    return false;
+  }
+  // Deleting a file that is still open completes when its last holder closes it.
+  ::DeleteFileW(aside.c_str());
+  return true;
+}
+
 }  // namespace
 
 TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileName), target_(fileName) {
@@ -114,7 +134,9 @@ void TSafeFileStream::Commit() {
   // file back after it.
   const std::wstring from = windows::Wide(tempName_);
   const std::wstring to = windows::Wide(target_);
-  if (!Retrying([&] { return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; }))
+  constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (!Retrying([&] { return ::MoveFileExW(from.c_str(), to.c_str(), kReplace) != 0; }) &&
+      !(IsPassing(::GetLastError()) && MoveAside(from, to, TemporaryNameBeside(target_))))
     FailWithSystemError("Cannot replace file %s: %s");
   tempName_.clear();
 }

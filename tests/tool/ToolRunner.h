@@ -1,32 +1,34 @@
 #pragma once
 // Runs the built tovu as a process of its own in a folder and collects what it leaves behind.
+// Starting the process is system code: tool/posix/ProcessRunner.cpp, tool/windows/ProcessRunner.cpp.
 
+#include <initializer_list>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace korvane::tooltest {
 
-// File name (relative to the folder) -> content; folders are listed with a trailing "/".
+// File name (relative to the folder, '/' between folders) -> content; folders are listed with a
+// trailing "/".
 using Files = std::map<std::string, std::string>;
 
 struct ToolRun {
   std::string output;  // standard output
-  int exitCode = -1;   // -1 when the process did not exit normally
+  int exitCode = -1;   // -1 when the process did not start or did not exit normally
 };
 
-// The tovu binary named by the environment variable TOVU_BINARY.
+// The tovu binary named by the environment variable TOVU_BINARY, made absolute against the test
+// program's working folder (the tool runs in folders of its own); empty when the variable is not set.
 std::string ToolBinary();
 
-// Runs the binary with Args (after the program's name) in the folder Dir. A FileSizeLimit
-// caps the size of every file the process writes, as a full disk would.
-ToolRun RunTool(const std::string& Dir, const std::vector<std::string>& Args,
-                std::optional<long> FileSizeLimit = std::nullopt);
+// The module the tool's exception report names: its executable's file name on this host.
+std::string ModuleName();
 
-// A fresh empty folder below the temporary-files folder, and its removal.
-std::string MakeTempFolder(const std::string& Tag);
-void RemoveFolder(const std::string& Dir);
+// Runs the binary with Args (after the program's name) in the folder Dir. Each argument reaches
+// the tool as it is, with one exception on Windows, where the tool splits the command line
+// itself: an empty argument becomes the pair "", which the tool skips.
+ToolRun RunTool(const std::string& Dir, const std::vector<std::string>& Args);
 
 // Writes Content into the folder ("name/" makes a folder), and reads every entry back.
 void WriteFiles(const std::string& Dir, const Files& Content);

@@ -1,77 +1,19 @@
 // tovu end to end: each case runs the built binary on files in a fresh folder and compares
 // standard output, the exit code and every file afterwards, byte for byte.
 
-#include "ToolRunner.h"
+#include "tool/ToolCases.h"
+
+#include "support/System.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace korvane::tooltest {
 namespace {
-
-const std::string kBanner = "\r\nKorvane Filters Manager\r\nCopyright (C) Korvane. All rights reserved.\r\n";
-const std::string kHelp = kBanner +
-                          "tovu.exe -compact <xmlfile> <newfile>: Update filters list.\n\r"
-                          "tovu.exe -?: Show help\n\r\r\n";
-const std::string kRejection = kBanner + "Invalid Command Line Argument\r\n";
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
-
-struct Entry {
-  std::string name, include, exclude;
-};
-
-std::string Value(const std::string& indent, const std::string& tag, const std::string& value) {
-  return indent + (value.empty() ? "<" + tag + "/>" : "<" + tag + ">" + value + "</" + tag + ">") + "\r\n";
-}
-
-std::string EntryLines(std::size_t index, const Entry& e, const std::string& indent = "  ") {
-  const std::string tag = std::to_string(index);
-  return indent + "<" + tag + ">\r\n" + Value(indent + "  ", "Name", e.name) +
-         Value(indent + "  ", "Include", e.include) + Value(indent + "  ", "Exclude", e.exclude) + indent + "</" +
-         tag + ">\r\n";
-}
-
-// A filter list in the layout the tool writes: declaration, Count first, entries numbered on.
-std::string FilterList(const std::vector<Entry>& entries, std::optional<std::string> count = std::nullopt,
-                       bool declaration = true) {
-  std::string text = declaration ? kDeclaration + "\r\n" : "";
-  text += "<Filters>\r\n";
-  text += Value("  ", "Count", count ? *count : std::to_string(entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) text += EntryLines(i, entries[i]);
-  return text + "</Filters>\r\n";
-}
-
-// The merged list as it comes out of a document that had no Count: the entries are created
-// first, Count last; Indent is the indentation of the Filters element.
-std::string CreatedList(const std::vector<Entry>& entries, const std::string& indent = "") {
-  std::string text = indent + "<Filters>\r\n";
-  for (std::size_t i = 0; i < entries.size(); ++i) text += EntryLines(i, entries[i], indent + "  ");
-  text += Value(indent + "  ", "Count", std::to_string(entries.size()));
-  return text + indent + "</Filters>\r\n";
-}
-
-std::string Report(const std::string& className, const std::string& message) {
-  return "Exception " + className + " in module tovu at {addr}.\r\n" + message + ".\r\n\r\n";
-}
-
-const std::vector<Entry> kDocs = {{"Documents", "*.doc;*.txt", ""}};
-const std::vector<Entry> kNewDocsPictures = {{"Documents", "*.doc", "~*.doc"}, {"Pictures", "*.jpg;*.png", ""}};
-const std::vector<Entry> kDocsPictures = {{"Documents", "*.doc;*.txt", ""}, {"Pictures", "*.jpg;*.png", ""}};
-
-struct ToolCase {
-  const char* name;
-  std::vector<std::string> words;  // after the program's name; the folder is the working folder
-  Files before;
-  std::string output;              // "{addr}" stands for the report's address
-  int exitCode;
-  std::optional<Files> after;      // every entry of the folder afterwards; nullopt: as before
-  std::optional<long> fileSizeLimit = std::nullopt;
-};
 
 std::vector<ToolCase> CommandLineCases() {
   const Files lists = {{"list.xml", FilterList(kDocs)}, {"new.xml", FilterList(kNewDocsPictures)}};
@@ -91,7 +33,6 @@ std::vector<ToolCase> CommandLineCases() {
       {"ListFileIsFolder", {"-compact", "dir", "new.xml"}, listsAndFolder, kRejection, 0, std::nullopt},
       {"NewListIsFolder", {"-compact", "list.xml", "dir"}, listsAndFolder, kRejection, 0, std::nullopt},
       {"PrefixIsNoOption", {"-comp", "list.xml", "new.xml"}, lists, kRejection, 0, std::nullopt},
-      {"EmptyArgumentEndsTheLine", {"-compact", "", "list.xml", "new.xml"}, lists, kRejection, 0, std::nullopt},
   };
 }
 
@@ -251,59 +192,40 @@ std::vector<ToolCase> FailureCases() {
        {{"list.xml", otherList}, {"new.xml", "<Filters><Count>1</Count><0><Name>Z</Name>"}},
        Report("ESimpleXMLError", "Invalid XML Element: Erroneous end of tag, expecting </0> but </> found"), 1,
        std::nullopt},
-      {"DiskFull", merge,
-       {{"list.xml", otherList}, {"list.old", docsList}, {"new.xml", newList}},
-       Report("EWriteError", "Cannot write file list.xml: File too large"), 1, std::nullopt, 100},
   };
 }
 
-void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
-
-class ToolTest : public testing::TestWithParam<ToolCase> {
-protected:
-  void SetUp() override {
-    ASSERT_FALSE(ToolBinary().empty()) << "TOVU_BINARY is not set";
-    dir_ = MakeTempFolder(GetParam().name);
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { RemoveFolder(dir_); }
-
-  std::string dir_;
-};
-
 TEST_P(ToolTest, OutputExitCodeAndFiles) {
   const ToolCase& c = GetParam();
-  WriteFiles(dir_, c.before);
-  const Files before = ReadFiles(dir_);
-  const ToolRun run = RunTool(dir_, c.words, c.fileSizeLimit);
+  WriteFiles(folder_.Path(), c.before);
+  const Files before = ReadFiles(folder_.Path());
+  const ToolRun run = RunTool(folder_.Path(), c.words);
   EXPECT_TRUE(MatchesReport(run.output, c.output)) << "output:\n" << run.output << "\nexpected:\n" << c.output;
   EXPECT_EQ(run.exitCode, c.exitCode);
-  EXPECT_EQ(ReadFiles(dir_), c.after ? *c.after : before);
+  EXPECT_EQ(ReadFiles(folder_.Path()), c.after ? *c.after : before);
 }
 
-auto CaseName = [](const testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(CommandLine, ToolTest, ::testing::ValuesIn(CommandLineCases()), CaseName<ToolCase>);
+INSTANTIATE_TEST_SUITE_P(Merge, ToolTest, ::testing::ValuesIn(MergeCases()), CaseName<ToolCase>);
+INSTANTIATE_TEST_SUITE_P(Failure, ToolTest, ::testing::ValuesIn(FailureCases()), CaseName<ToolCase>);
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, ToolTest, testing::ValuesIn(CommandLineCases()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Merge, ToolTest, testing::ValuesIn(MergeCases()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Failure, ToolTest, testing::ValuesIn(FailureCases()), CaseName);
-
-// A list file without the owner's write bit is left alone, and so is its mode.
+// A list file that may not be written is left alone, and so is its read-only state (on POSIX
+// its mode, on Windows the attribute).
 TEST(ToolReadOnlyTest, ReadOnlyListFileUnchanged) {
-  const std::string dir = MakeTempFolder("readonly");
-  ASSERT_FALSE(dir.empty());
+  ASSERT_FALSE(ToolBinary().empty()) << "TOVU_BINARY is not set";
+  const korvane::testing::TempFolder folder("tovu-tool-readonly");
   const std::string list = FilterList(kDocs);
-  WriteFiles(dir, {{"list.xml", list}, {"list.old", list}, {"new.xml", FilterList(kNewDocsPictures)}});
-  const std::string listPath = dir + "/list.xml";
-  ASSERT_EQ(::chmod(listPath.c_str(), 0444), 0);
-  const Files before = ReadFiles(dir);
-  const ToolRun run = RunTool(dir, {"-compact", "list.xml", "new.xml"});
+  WriteFiles(folder.Path(), {{"list.xml", list}, {"list.old", list}, {"new.xml", FilterList(kNewDocsPictures)}});
+  const std::filesystem::path listPath = std::filesystem::path(folder.Path()) / "list.xml";
+  ASSERT_TRUE(korvane::testing::SetReadOnly(listPath.string(), true));
+  const std::filesystem::perms mode = std::filesystem::status(listPath).permissions();
+  ASSERT_EQ(mode & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+  const Files before = ReadFiles(folder.Path());
+  const ToolRun run = RunTool(folder.Path(), {"-compact", "list.xml", "new.xml"});
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFiles(dir), before);
-  struct stat info {};
-  ASSERT_EQ(::stat(listPath.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0444u);
-  RemoveFolder(dir);
+  EXPECT_EQ(ReadFiles(folder.Path()), before);
+  EXPECT_EQ(std::filesystem::status(listPath).permissions(), mode);
 }
 
 }  // namespace

@@ -123,6 +123,19 @@ TEST_F(SafeFileTest, BriefHoldWithFullSharingIsWaitedOut) {
   EXPECT_EQ(FolderEntries(Dir()), std::vector<std::string>{"f"});
 }
 
+// A reader that shares everything for longer than the wait: the held file moves aside, the new
+// one takes the name, and the reader goes on reading the old content until it lets go.
+TEST_F(SafeFileTest, LastingHoldWithFullSharingIsMovedAside) {
+  WriteFileBytes(Path("f"), "old");
+  HeldFile reader(Path("f"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  ASSERT_TRUE(reader.IsHeld());
+  WriteFileAtomically(Path("f"), "new");
+  EXPECT_EQ(ReadFileBytes(Path("f")), "new");
+  reader.Release();
+  EXPECT_EQ(ReadFileBytes(Path("f")), "new");
+  EXPECT_EQ(FolderEntries(Dir()), std::vector<std::string>{"f"});
+}
+
 TEST_F(SafeFileTest, BriefHoldWhileOpeningIsWaitedOut) {
   WriteFileBytes(Path("f"), "old");
   HeldFile scanner(Path("f"), FILE_SHARE_READ);
