@@ -1,141 +1,167 @@
-#include "xml/ReaderFrame.h"
+// The reader's bytes: windows over memory or a buffer, refills, progress, faults and positions.
+
+#include "xml/Reader.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace korvane::xmlread {
 
-TScanFrame::TScanFrame(TStream& stream, TSimpleXML* document) : stream_(stream), document_(document) {
-  std::string_view all = stream.Contents();
-  data_ = all.data();
-  size_ = static_cast<std::int64_t>(all.size());
-  if (!data_) buffer_ = std::make_unique<char[]>(ChunkSize);
-  Place(stream.Position());
-}
-
-// An empty window at position: the next byte wanted fetches a fresh one from there.
-void TScanFrame::Place(std::int64_t position) {
-  origin_ = position;
-  base_ = data_ ? data_ + std::clamp<std::int64_t>(position, 0, size_) : buffer_.get();
-  cur_ = end_ = base_;
-  atEnd_ = false;
-}
-
-bool TScanFrame::Fetch() {
-  if (atEnd_) return false;
-  std::int64_t position = Pos();
-  std::size_t count;
-  std::int64_t after;
-  std::int64_t size;
-  if (data_) {
-    // The window is the next ChunkSize bytes of the content, used where they lie.
-    size = size_;
-    count = static_cast<std::size_t>(std::clamp<std::int64_t>(size - position, 0, ChunkSize));
-    base_ = count > 0 ? data_ + position : data_ + size;
-    after = position + static_cast<std::int64_t>(count);
+TReader::TReader(TStream& stream, TSimpleXML* document)
+    : stream_(stream), progress_(document != nullptr && document->OnLoadProgress() ? document : nullptr) {
+  const std::string_view all = stream.Contents();
+  origin_ = stream.Position();
+  if (all.data() != nullptr) {
+    inMemory_ = true;
+    size_ = static_cast<std::int64_t>(all.size());
+    base_ = all.data() + std::clamp<std::int64_t>(origin_, 0, size_);
+    end_ = all.data() + all.size();
+    streamDone_ = true;
   } else {
-    count = stream_.Read(buffer_.get(), ChunkSize);
-    base_ = buffer_.get();
-    after = stream_.Position();
-    size = document_ ? stream_.Size() : 0;
+    capacity_ = 4 * ChunkSize;
+    buffer_ = std::make_unique<char[]>(capacity_);
+    base_ = end_ = buffer_.get();
+    if (progress_ != nullptr) size_ = stream.Size();
   }
-  origin_ = position;
-  cur_ = base_;
-  end_ = base_ + count;
-  atEnd_ = count == 0;
-  if (document_) document_->NotifyLoadProgress(after, size);
-  return count > 0;
+  // The first window begins when the first byte is wanted.
+  p_ = lim_ = base_;
+  reporting_ = progress_ != nullptr;
 }
 
-bool TScanFrame::TakeWhile(CharClass cls, std::string* out) {
+bool TReader::Refill() {
+  if (streamDone_) return false;
+  // Keep the construct being read; the bytes before it are done with.
+  const char* keep = mark_ != nullptr && mark_ < p_ ? mark_ : p_;
+  const std::size_t kept = static_cast<std::size_t>(end_ - keep);
+  if (kept + ChunkSize > capacity_) {
+    // A construct larger than the buffer: it grows, so that the construct stays whole.
+    std::size_t capacity = capacity_;
+    while (kept + ChunkSize > capacity) capacity *= 2;
+    auto larger = std::make_unique<char[]>(capacity);
+    std::memcpy(larger.get(), keep, kept);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  } else if (keep != buffer_.get()) {
+    std::memmove(buffer_.get(), keep, kept);
+  }
+  const std::ptrdiff_t shift = buffer_.get() - keep;
+  origin_ += keep - base_;
+  base_ = buffer_.get();
+  p_ += shift;
+  lim_ += shift;
+  if (mark_ != nullptr) mark_ += shift;
+  end_ = base_ + kept;
+  const std::size_t room = capacity_ - kept;
+  // Others may have moved the stream meanwhile (a decoding handler finds it where the reader
+  // stands): read on from the end of the bytes at hand.
+  stream_.Seek(Pos(end_));
+  const std::size_t n = stream_.Read(buffer_.get() + kept, room);
+  if (n == 0) {
+    streamDone_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+bool TReader::More() {
+  if (!reporting_) {
+    if (p_ == end_ && !Refill()) {
+      lim_ = p_;
+      return false;
+    }
+    lim_ = end_;
+    return true;
+  }
+  // A window as one fetch of ChunkSize bytes from here would read it, reported when fetched.
+  while (end_ - p_ < static_cast<std::ptrdiff_t>(ChunkSize) && Refill()) {
+  }
+  if (p_ == end_) {
+    lim_ = p_;
+    if (!endReported_) {
+      endReported_ = true;
+      progress_->NotifyLoadProgress(Pos(), size_);
+    }
+    return false;
+  }
+  lim_ = std::min(end_, p_ + ChunkSize);
+  progress_->NotifyLoadProgress(Pos(lim_), size_);
+  return true;
+}
+
+void TReader::EnterReporting(bool reports) {
+  reporting_ = reports && progress_ != nullptr;
+  if (reporting_) {
+    NewWindow();
+  } else {
+    lim_ = end_;
+  }
+}
+
+void TReader::NewWindow() {
+  lim_ = p_;
+  endReported_ = false;
+}
+
+bool TReader::Skip(CharClass cls) {
   for (;;) {
-    if (!Ensure()) return false;
-    const char* p = cur_;
-    while (p != end_ && Is(*p, cls)) ++p;
-    if (out) out->append(cur_, p);
-    bool stopped = p != end_;
-    cur_ = p;
-    if (stopped) return true;
+    while (p_ != lim_ && Is(*p_, cls)) ++p_;
+    if (p_ != lim_) return true;
+    if (!More()) return false;
   }
 }
 
-bool TScanFrame::TakeUntil(char stop, std::string& out) {
+bool TReader::SkipTo(char stop) {
   for (;;) {
-    if (!Ensure()) return false;
-    const void* hit = std::memchr(cur_, stop, static_cast<std::size_t>(end_ - cur_));
-    const char* p = hit ? static_cast<const char*>(hit) : end_;
-    out.append(cur_, p);
-    cur_ = p;
-    if (hit) return true;
+    const void* hit = std::memchr(p_, stop, static_cast<std::size_t>(lim_ - p_));
+    if (hit != nullptr) {
+      p_ = static_cast<const char*>(hit);
+      return true;
+    }
+    p_ = lim_;
+    if (!More()) return false;
   }
 }
 
-namespace {
+void TReader::Match(std::string_view literal, std::string (*mismatch)(char, char), std::string (*endOfData)()) {
+  for (char expected : literal) {
+    if (!Available()) FailAt(endOfData());
+    if (*p_ != expected) FailAt(mismatch(expected, *p_));
+    ++p_;
+  }
+}
 
-// Appends run to text with each run of spaces made one; afterSpace carries over from one run to
-// the next.
-void AppendCollapsed(std::string_view run, std::string& text, bool& afterSpace) {
-  const char* p = run.data();
-  const char* const end = p + run.size();
-  const char* copied = p;  // the bytes before p from here on are still to be appended
-  while (p != end) {
-    if (*p != ' ') {
-      afterSpace = false;
-      ++p;
-    } else if (!afterSpace) {
-      afterSpace = true;
-      ++p;
-    } else {
-      // A space after a space: keep what came before, drop the rest of the run.
-      text.append(copied, p);
-      while (p != end && *p == ' ') ++p;
-      copied = p;
+void TReader::Fail(std::string message, std::int64_t offset) {
+  // Lines and columns are counted only now: a fault is rare, reading is not.
+  std::int64_t line = 1;
+  std::int64_t lineStart = 0;
+  auto count = [&](const char* bytes, std::int64_t at, std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (bytes[i] == '\n') {
+        ++line;
+        lineStart = at + i + 1;
+      }
+    }
+  };
+  if (inMemory_) {
+    const std::string_view all = stream_.Contents();
+    count(all.data(), 0, std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(all.size())));
+  } else {
+    // The stream can be read again from its start; the reader stops where the fault is.
+    std::vector<char> chunk(ChunkSize);
+    stream_.Seek(0);
+    for (std::int64_t at = 0; at < offset;) {
+      const auto want = static_cast<std::size_t>(std::min<std::int64_t>(offset - at, ChunkSize));
+      const std::size_t n = stream_.Read(chunk.data(), want);
+      if (n == 0) break;
+      count(chunk.data(), at, static_cast<std::int64_t>(n));
+      at += static_cast<std::int64_t>(n);
     }
   }
-  text.append(copied, p);
+  stream_.Seek(Pos());
+  throw ESimpleXMLError(std::move(message), offset, line, offset - lineStart + 1);
 }
 
-}  // namespace
-
-void CollapseSpaces(std::string_view run, std::string& text) {
-  text.clear();
-  bool afterSpace = false;
-  AppendCollapsed(run, text, afterSpace);
-}
-
-void ReadTextRun(TScanFrame& frame, std::string& text) {
-  text.clear();
-  bool afterSpace = false;
-  while (frame.Ensure()) {
-    const char* p = frame.Cur();
-    const void* hit = std::memchr(p, '<', static_cast<std::size_t>(frame.End() - p));
-    const char* stop = hit ? static_cast<const char*>(hit) : frame.End();
-    AppendCollapsed(std::string_view(p, static_cast<std::size_t>(stop - p)), text, afterSpace);
-    frame.SetCur(stop);
-    if (hit) break;
-  }
-}
-
-TStream& TScanFrame::HandOver(std::int64_t back) {
-  stream_.Seek(Pos() - back);
-  return stream_;
-}
-
-void TScanFrame::Resume() { Place(stream_.Position()); }
-
-void TScanFrame::Finish(std::int64_t back) { stream_.Seek(Pos() - back); }
-
-void MatchLiteral(TScanFrame& frame, std::string_view literal, std::string_view mismatch,
-                  std::string_view endOfData) {
-  for (char expected : literal) {
-    char c;
-    if (!frame.Next(c)) throw ESimpleXMLError(std::string(endOfData));
-    if (c != expected) throw ESimpleXMLError(Format(mismatch, {expected, c}));
-  }
-}
-
-void RaiseTooDeep() {
-  throw ESimpleXMLError(Format("Invalid XML Element: elements nested deeper than %d levels", {MaxDepth}));
-}
+void TReader::Finish(std::int64_t back) { stream_.Seek(Pos() - back); }
 
 }  // namespace korvane::xmlread

@@ -1,583 +1,474 @@
-// Readers of the ordinary element, its child list and its attribute list.
+// The element grammar: ordinary elements with their start tags, attribute lists and content, read
+// with an explicit stack of the elements still open, and the child list and attribute list entry
+// points.
 
 #include "platform/Text.h"
-#include "xml/ReaderFrame.h"
+#include "xml/Reader.h"
+#include "xml/ReaderErrors.h"
 
 #include <cstring>
-#include <optional>
 
-namespace korvane {
+namespace korvane::xmlread {
 
-using xmlread::ccAttrName;
-using xmlread::ccSpace;
-using xmlread::ccTagName;
-using xmlread::IsWhitespace;
-using xmlread::TScanFrame;
-
-// The ordinary element reader and the child list reader call each other once per nesting
-// level. Only what must outlive a nested call stays in their frames; the scanning happens in
-// helpers whose frames are gone before the next level starts.
 namespace {
 
-enum class TagEnd : std::uint8_t { EndOfInput, SelfClosed, Open };
+constexpr std::string_view kCommentOpening = "<!--";
+constexpr std::string_view kCDataOpening = "<![CDATA[";
 
-// What an element reader keeps while its children are read.
-struct TStartTag {
-  std::string name;     // set once the start tag ends
-  std::string prefix;   // the text before the last colon
-  std::string endName;  // the name in the end tag
-  // The decoded text while it is the only child; held only while no other element is read.
-  std::optional<xmlread::TScratchText> text;
-  TagEnd end = TagEnd::EndOfInput;
-  bool textOnly = false;
-};
-
-// ReadStartTag for a plain start tag over the bytes of a stream that holds them in memory when
-// no progress is reported; false, touching nothing, for anything else.
-bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag& tag);
-
-// Reads "<", the name and the attributes, up to and including the "/>" or ">".
-[[gnu::noinline]] void ReadStartTag(TSimpleXMLElemClassic& element, TStream& stream, TSimpleXML* document,
-                                    TStartTag& tag) {
-  if (ReadStartTagInPlace(stream, document, tag)) return;
-  TScanFrame frame(stream, document);
-  enum { sOpen, sName, sSlash, sDone } state = sOpen;
-  std::string text;  // name characters since "<" or the last colon
-  bool nameStarted = false;
-  char c = 0;
-  while (state != sDone && frame.Next(c)) {
-    switch (state) {
-      case sOpen:
-        if (c != '<')
-          element.RaiseErrorFmt("Invalid XML Element: Expected beginning of tag but \"%s\" found", {c});
-        state = sName;
-        break;
-      case sName:
-        if (xmlread::Is(c, ccTagName)) {
-          text += c;
-          frame.TakeWhile(ccTagName, &text);
-          nameStarted = true;
-        } else if (IsWhitespace(c)) {
-          if (!nameStarted) element.RaiseError("Invalid XML Element: malformed tag found (no valid name)");
-          element.Props().ReadFromStream(frame.HandOver(0));
-          frame.Resume();
-        } else if (c == '/') {
-          tag.name = text;
-          state = sSlash;
-        } else if (c == ':') {
-          tag.prefix = std::move(text);
-          text.clear();
-        } else {  // '>'
-          tag.name = std::move(text);
-          tag.end = TagEnd::Open;
-          state = sDone;
-        }
-        break;
-      case sSlash:
-        if (c != '>') element.RaiseErrorFmt("Invalid XML Element: Expected end of tag but \"%s\" found", {c});
-        tag.end = TagEnd::SelfClosed;
-        state = sDone;
-        break;
-      case sDone:
-        break;
-    }
-  }
-  frame.Finish();
+// Whether endName is prefix ":" name, or name alone when there is no prefix, letters compared
+// without regard to case.
+bool EndTagMatches(std::string_view endName, std::string_view name, std::string_view prefix) {
+  if (prefix.empty()) return SameText(endName, name);
+  return endName.size() == prefix.size() + 1 + name.size() && endName[prefix.size()] == ':' &&
+         SameText(endName.substr(0, prefix.size()), prefix) && SameText(endName.substr(prefix.size() + 1), name);
 }
 
-void AddText(TSimpleXMLElemClassic& element, std::string_view text) {
-  TSimpleXMLElems& children = element.Children();
-  auto child = children.MakeElement<TSimpleXMLElemText>();
-  child->SetValue(text);
-  children.AddParsed(std::move(child));
-}
-
-// After the children: the end tag must match; a single text child becomes the value.
-[[gnu::noinline]] void CompleteElement(TSimpleXMLElemClassic& element, TSimpleXML* document, TStartTag& tag) {
-  std::string_view value;
-  if (tag.end == TagEnd::Open) {
-    bool matches = tag.prefix.empty()
-                       ? SameText(tag.endName, tag.name)
-                       : tag.endName.size() == tag.prefix.size() + 1 + tag.name.size() &&
-                             SameText(std::string_view(tag.endName).substr(0, tag.prefix.size()), tag.prefix) &&
-                             tag.endName[tag.prefix.size()] == ':' &&
-                             SameText(std::string_view(tag.endName).substr(tag.prefix.size() + 1), tag.name);
-    if (!matches) {
-      std::string expected = tag.prefix.empty() ? tag.name : tag.prefix + ":" + tag.name;
-      // The text read so far is a child, as any completed child is.
-      if (tag.textOnly) AddText(element, **tag.text);
-      element.RaiseErrorFmt("Invalid XML Element: Erroneous end of tag, expecting </%s> but </%s> found",
-                            {expected, tag.endName});
-    }
-    if (tag.textOnly) {
-      value = **tag.text;
-    } else if (TSimpleXMLElems* children = element.ChildrenIfAny(); children && children->Count() == 1) {
-      if (auto* only = dynamic_cast<TSimpleXMLElemText*>(children->Item(0))) {
-        tag.text.emplace();
-        (*tag.text)->assign(only->Value());
-        value = **tag.text;
-        children->Clear();
-      }
-    }
-    if (TSimpleXMLElems* children = element.ChildrenIfAny()) children->ShrinkToFit();
-  }
-  element.SetName(tag.name);
-  element.SetValue(value);
-  element.SetPrefix(tag.prefix);
-  if (document) {
-    document->NotifyTagParsed(tag.name);
-    document->NotifyValueParsed(tag.name, element.Value());
-  }
-}
-
-// Element: an ordinary element already found not to be a plain leaf, so no use trying again.
-enum class ChildKind : std::uint8_t { None, Text, Classic, Element, Comment, CData };
-
-// The document of the elements of list.
-TSimpleXML* OwnerOf(const TSimpleXMLElems& list) {
-  const TSimpleXMLElem* parent = list.Parent();
-  return parent != nullptr ? parent->OwnerDocument() : nullptr;
-}
-
-// A stream's bytes when it holds them in memory: a reader may walk them where they lie.
-struct TInPlace {
-  const char* begin = nullptr;
-  const char* end = nullptr;
-  const char* at = nullptr;  // the stream's position
-
-  // False when the stream hides its bytes (or stands outside them).
-  bool Bind(const TStream& stream) {
-    const std::string_view all = stream.Contents();
-    const std::int64_t position = stream.Position();
-    if (all.data() == nullptr || position < 0 || position > static_cast<std::int64_t>(all.size())) return false;
-    begin = all.data();
-    end = begin + all.size();
-    at = begin + position;
-    return true;
-  }
-  std::int64_t Offset(const char* p) const { return p - begin; }
-};
-
-// A plain start tag: "<name>" or "<name/>", the name not empty and with no prefix.
-struct TPlainTag {
-  std::string_view name;
-  bool selfClosed = false;
-  const char* after = nullptr;  // the byte after its ">"
-};
-
-// The plain start tag at p, or nothing when the bytes from p hold anything else.
-std::optional<TPlainTag> PlainStartTagAt(const char* p, const char* end) {
-  if (p == end || *p != '<') return std::nullopt;
-  const char* const nameBegin = ++p;
-  while (p != end && xmlread::Is(*p, ccTagName)) ++p;
-  if (p == nameBegin || p == end) return std::nullopt;
-  TPlainTag tag;
-  tag.name = std::string_view(nameBegin, static_cast<std::size_t>(p - nameBegin));
-  if (*p == '/') {
-    if (++p == end || *p != '>') return std::nullopt;
-    tag.selfClosed = true;
-  } else if (*p != '>') {
-    return std::nullopt;  // attributes or a prefix
-  }
-  tag.after = p + 1;
-  return tag;
-}
-
-bool ReadStartTagInPlace(TStream& stream, const TSimpleXML* document, TStartTag& tag) {
-  if (document != nullptr && document->OnLoadProgress()) return false;
-  TInPlace bytes;
-  if (!bytes.Bind(stream)) return false;
-  const std::optional<TPlainTag> plain = PlainStartTagAt(bytes.at, bytes.end);
-  if (!plain) return false;
-  tag.name.assign(plain->name);
-  tag.end = plain->selfClosed ? TagEnd::SelfClosed : TagEnd::Open;
-  stream.Seek(bytes.Offset(plain->after));
-  return true;
-}
-
-// The commonest child: "<name>text</name>", "<name></name>" or "<name/>", with no attributes,
-// no prefix and nothing nested, read at p (its "<") in one pass over the bytes. It reads what
-// the element reader would, adds the element to list and returns the end of the element; on any
-// other shape it touches nothing and returns null, and the element reader takes the child.
-// owner: the OwnerDocument of the list's elements. Should decoding the text fail, the stream is
-// left where the element reader leaves it.
-[[gnu::noinline]] const char* ReadLeafAt(const TInPlace& bytes, const char* p, TStream& stream,
-                                         TSimpleXMLElems& list, TSimpleXML* owner) {
-  if (xmlread::activeElementReaders >= xmlread::MaxDepth) return nullptr;  // the element reader refuses it
-  const char* const end = bytes.end;
-  const std::optional<TPlainTag> tag = PlainStartTagAt(p, end);
-  if (!tag) return nullptr;
-  const std::string_view name = tag->name;
-  p = tag->after;
-  const char* textBegin = nullptr;  // the text, when there is one
-  const char* textEnd = nullptr;
-  bool spaceRun = false;  // the text holds two spaces in a row
-  if (!tag->selfClosed) {
-    while (p != end && IsWhitespace(*p)) ++p;
-    if (p != end && *p != '<') {
-      textBegin = p;
-      // Most texts are short and hold no run of spaces: one pass finds their end and tells.
-      char before = 0;
-      while (p != end && *p != '<') {
-        spaceRun |= before == ' ' && *p == ' ';
-        before = *p++;
-      }
-      if (p == end) return nullptr;
-      textEnd = p;
-    }
-    // Then exactly the end tag "</name>".
-    if (end - p < static_cast<std::ptrdiff_t>(name.size() + 3) || p[1] != '/' ||
-        std::memcmp(p + 2, name.data(), name.size()) != 0 || p[2 + name.size()] != '>')
-      return nullptr;
-    p += name.size() + 3;
-  }
-
-  std::unique_ptr<TSimpleXMLElemClassic> element = list.MakeElement<TSimpleXMLElemClassic>();
-  if (textBegin != nullptr) {
-    xmlread::TScratchText text;
-    const std::string_view raw(textBegin, static_cast<std::size_t>(textEnd - textBegin));
-    if (spaceRun)
-      xmlread::CollapseSpaces(raw, *text);
-    else
-      text->assign(raw);
-    if (owner != nullptr) {
-      stream.Seek(bytes.Offset(textEnd));
-      owner->DecodeValue(*text);
-    }
-    element->SetValue(*text);
-  }
-  element->SetName(name);
-  list.AddParsed(std::move(element));
-  return p;
-}
-
-// Where the leaves read in place go: a child list, or the child list of an element, made when
-// the first leaf comes.
-class TLeafSink {
-public:
-  explicit TLeafSink(TSimpleXMLElems& list) : list_(&list) {}
-  explicit TLeafSink(TSimpleXMLElem& element) : element_(&element) {}
-  TSimpleXMLElems& List() {
-    if (list_ == nullptr) list_ = &element_->Children();
-    return *list_;
-  }
-  TSimpleXML* Owner() const { return list_ != nullptr ? OwnerOf(*list_) : element_->OwnerDocument(); }
-  bool Took() const { return took_; }
-  void Taken() { took_ = true; }
-
-private:
-  TSimpleXMLElems* list_ = nullptr;
-  TSimpleXMLElem* element_ = nullptr;
-  bool took_ = false;
-};
-
-// ScanToNextChild for the common cases, over the bytes of a stream that holds them in memory
-// when no progress is reported: whitespace, then a text, an ordinary element or an end tag with
-// no prefix, or the end of the input. When leaves is given, plain leaf elements met on the way
-// are read into it and the scan goes on after them. It reads what ScanToNextChild (and the
-// element reader) would and leaves the stream where they would; in a case it does not cover it
-// leaves the stream after the last leaf it read and returns nothing.
-std::optional<ChildKind> ScanInPlace(TStream& stream, const TSimpleXML* document, std::string& endName,
-                                     TLeafSink* leaves) {
-  if (document != nullptr && document->OnLoadProgress()) return std::nullopt;
-  TInPlace bytes;
-  if (!bytes.Bind(stream)) return std::nullopt;
-  const char* const end = bytes.end;
-  const char* p = bytes.at;
-  const char* read = p;  // after the last leaf read
-  TSimpleXML* owner = nullptr;  // of the leaves, once the first is met
-  bool ownerKnown = false;
-  auto leave = [&](const char* at, std::optional<ChildKind> kind) {
-    if (at != bytes.at) stream.Seek(bytes.Offset(at));
-    return kind;
-  };
-  for (;;) {
-    while (p != end && IsWhitespace(*p)) ++p;
-    if (p == end) return leave(p, ChildKind::None);
-    if (*p != '<') return leave(p, ChildKind::Text);
-    if (end - p < 2) return leave(read, std::nullopt);
-    const char second = p[1];
-    if (second == '/') {
-      const char* close = p + 2;
-      while (close != end && *close != '>' && *close != ':') ++close;
-      if (close == end || *close == ':') return leave(read, std::nullopt);
-      endName.assign(p + 2, close);
-      return leave(close + 1, ChildKind::None);
-    }
-    if (second == '!') return leave(read, std::nullopt);
-    if (leaves != nullptr) {
-      if (!ownerKnown) {
-        owner = leaves->Owner();
-        ownerKnown = true;
-      }
-      if (const char* after = ReadLeafAt(bytes, p, stream, leaves->List(), owner)) {
-        leaves->Taken();
-        p = read = after;
-        continue;
-      }
-    }
-    if (!xmlread::Is(second, xmlread::ccTagStop)) {
-      // The name must end before the input does.
-      const char* q = p + 2;
-      while (q != end && !xmlread::Is(*q, xmlread::ccTagStop)) ++q;
-      if (q == end) return leave(read, std::nullopt);
-    }
-    return leave(p, leaves != nullptr ? ChildKind::Element : ChildKind::Classic);
-  }
-}
-
-// Scans the content of a child list up to the next nested construct, leaving the stream on its
-// first byte, or through the end tag (its name goes to endName) or to the end of the input.
-// When leaves is given, plain leaf elements on the way are read into it (from memory only).
-[[gnu::noinline]] ChildKind ScanToNextChild(TStream& stream, TSimpleXML* document, std::string& endName,
-                                            TLeafSink* leaves = nullptr) {
-  if (std::optional<ChildKind> kind = ScanInPlace(stream, document, endName, leaves)) return *kind;
-  static constexpr std::string_view cdataOpening = "<![CDATA[";
-  static constexpr std::string_view commentOpening = "<!--";
-  TScanFrame frame(stream, document);
-  enum { sContent, sTag, sEndTag } state = sContent;
-  // The bytes of a tag since its "<": only the first few matter to tell the kinds apart.
-  char head[9] = {};
-  std::int64_t tagLength = 0;
-  std::string endText;
-  std::string endPrefix;
-  char c = 0;
-  for (;;) {
-    if (state == sContent) {
-      if (!frame.TakeWhile(ccSpace, nullptr)) break;
-      frame.Next(c);
-      if (c != '<') {
-        frame.HandOver(1);
-        return ChildKind::Text;
-      }
-      head[0] = c;
-      tagLength = 1;
-      state = sTag;
-      continue;
-    }
-    if (!frame.Next(c)) break;
-    if (state == sTag) {
-      if (c == '/' && tagLength == 1) {
-        state = sEndTag;
-        continue;
-      }
-      if (tagLength < static_cast<std::int64_t>(sizeof head)) head[tagLength] = c;
-      ++tagLength;
-      if (xmlread::Is(c, xmlread::ccTagStop)) {
-        frame.HandOver(tagLength);
-        return ChildKind::Classic;
-      }
-      if (tagLength == 4 && std::string_view(head, 4) == commentOpening) {
-        frame.HandOver(tagLength);
-        return ChildKind::Comment;
-      }
-      if (tagLength == 9 && std::string_view(head, 9) == cdataOpening) {
-        frame.HandOver(tagLength);
-        return ChildKind::CData;
-      }
-      if (head[1] != '!' || tagLength >= 9) {
-        // No comment or CDATA section any more: skip to the byte that ends the name.
-        while (frame.Ensure()) {
-          const char* p = frame.Cur();
-          const char* end = frame.End();
-          while (p != end && !xmlread::Is(*p, xmlread::ccTagStop)) ++p;
-          tagLength += p - frame.Cur();
-          frame.SetCur(p);
-          if (p != end) break;
-        }
-      }
-    } else {  // sEndTag
-      if (c == ':') {
-        endPrefix = std::move(endText);
-        endText.clear();
-      } else if (c == '>') {
-        endName = endPrefix.empty() ? std::move(endText) : endPrefix + ":" + endText;
-        break;
-      } else {
-        endText += c;
-        while (frame.Ensure()) {
-          const char* p = frame.Cur();
-          const char* end = frame.End();
-          while (p != end && *p != ':' && *p != '>') ++p;
-          endText.append(frame.Cur(), p);
-          frame.SetCur(p);
-          if (p != end) break;
-        }
-      }
-    }
-  }
-  frame.Finish();
-  return ChildKind::None;
-}
-
-// ScanToNextChild in a child list, reading the plain leaves on the way into it.
-[[gnu::noinline]] ChildKind ScanNextChild(TStream& stream, TSimpleXML* document, std::string& endName,
-                                          TSimpleXMLElems& list) {
-  TLeafSink leaves(list);
-  return ScanToNextChild(stream, document, endName, &leaves);
-}
-
-// A new child of the given kind for list, in its arena.
-[[gnu::noinline]] std::unique_ptr<TSimpleXMLElem> MakeChild(ChildKind kind, const TSimpleXMLElems& list) {
-  switch (kind) {
-    case ChildKind::Text: return list.MakeElement<TSimpleXMLElemText>();
-    case ChildKind::Comment: return list.MakeElement<TSimpleXMLElemComment>();
-    case ChildKind::CData: return list.MakeElement<TSimpleXMLElemCData>();
-    default: return list.MakeElement<TSimpleXMLElemClassic>();
-  }
-}
-
-// The start of an element's content. Most elements hold one text and nothing else: that text
-// is kept as it is read, and becomes a child element only when something follows it.
-[[gnu::noinline]] ChildKind ReadLeadingText(TSimpleXMLElemClassic& element, TStream& stream, TSimpleXML* document,
-                                            TStartTag& tag) {
-  if (TSimpleXMLElems* children = element.ChildrenIfAny()) children->Clear();
-  TLeafSink leaves(element);
-  ChildKind kind = ScanToNextChild(stream, document, tag.endName, &leaves);
-  // A text after leaves is a child like any other.
-  if (kind != ChildKind::Text || leaves.Took()) return kind;
-  {
-    // Read as the text's own reader would: with no document, decoded for the element's.
-    TScanFrame frame(stream, nullptr);
-    tag.text.emplace();
-    xmlread::ReadTextRun(frame, **tag.text);
-    frame.Finish();
-  }
-  if (TSimpleXML* owner = element.OwnerDocument()) owner->DecodeValue(**tag.text);
-  kind = ScanToNextChild(stream, document, tag.endName);
-  if (kind == ChildKind::None) {
-    tag.textOnly = true;
-  } else {
-    AddText(element, **tag.text);
-    tag.text.reset();  // children follow: the buffer goes back for them
-  }
-  return kind;
-}
-
-// Reads the next child, of the given kind, into list.
-void ReadChild(TStream& stream, ChildKind kind, TSimpleXMLElems& list) {
-  if (kind == ChildKind::Classic) {
-    TInPlace bytes;
-    if (bytes.Bind(stream)) {
-      if (const char* after = ReadLeafAt(bytes, bytes.at, stream, list, OwnerOf(list))) {
-        stream.Seek(bytes.Offset(after));
-        return;
-      }
-    }
-  }
-  std::unique_ptr<TSimpleXMLElem> element = MakeChild(kind, list);
-  element->ReadFromStream(stream, nullptr);
-  list.AddParsed(std::move(element));
+std::string FullName(std::string_view name, std::string_view prefix) {
+  return prefix.empty() ? std::string(name) : std::string(prefix) + ":" + std::string(name);
 }
 
 }  // namespace
 
-void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TDepthGuard depth;
-  TStartTag tag;
-  ReadStartTag(*this, Stream, Document, tag);
-  if (tag.end == TagEnd::Open) {
-    // The child list, read as TSimpleXMLElems::ReadFromStream does, with a lone text kept aside.
-    for (ChildKind kind = ReadLeadingText(*this, Stream, Document, tag); kind != ChildKind::None;
-         kind = ScanNextChild(Stream, Document, tag.endName, Children())) {
-      ReadChild(Stream, kind, Children());
+enum class TReader::TagEnd : std::uint8_t {
+  Open,        // ">": content follows
+  SelfClosed,  // "/>"
+  EndOfInput,  // the input ended inside the start tag
+  NoTag,       // a child's "<" that the input ends before it could tell an element
+};
+
+// An element whose content is being read. The element at the bottom of the stack is the entry
+// point's own (or none, when the entry point reads a child list); every other is owned here until
+// its end tag, and then added to its parent's children.
+struct TReader::Frame {
+  TSimpleXMLElemClassic* element = nullptr;
+  std::unique_ptr<TSimpleXMLElemClassic> owned;
+  TSimpleXMLElems* list = nullptr;  // the element's children, once it has any
+  // The element's only content so far is a text, held in scratch_ (it becomes a child as soon as
+  // anything follows it).
+  bool textPending = false;
+};
+
+// Reads "<", the name and the attributes up to and including "/>" or ">". The name and the
+// prefix go to name and prefix. A child (asChild) is one only once a byte that ends a name
+// (space, ':', '>' or '/') has come; before the input ends without one it is NoTag.
+// reports: the level reports windows (the entry point's own element with its document).
+TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, std::string& name, std::string& prefix,
+                             bool asChild, bool reports) {
+  name.clear();
+  prefix.clear();
+  if (!Available()) return TagEnd::EndOfInput;
+  if (*p_ != '<') FailAt(message::ExpectedTagStart(*p_));
+  ++p_;
+  std::string& text = name_;  // the name characters since "<" or the last colon
+  text.clear();
+  bool nameStarted = false;
+  bool stopSeen = false;
+  for (;;) {
+    const char* run = p_;
+    while (p_ != lim_ && Is(*p_, ccTagName)) ++p_;
+    if (p_ != run) {
+      text.append(run, p_);
+      nameStarted = true;
+      if (p_ == lim_) {
+        if (!More()) return asChild && !stopSeen ? TagEnd::NoTag : TagEnd::EndOfInput;
+        continue;
+      }
+    } else if (p_ == lim_ && !More()) {
+      return asChild && !stopSeen ? TagEnd::NoTag : TagEnd::EndOfInput;
+    }
+    const char c = *p_;
+    if (IsWhitespace(c)) {
+      if (asChild && !stopSeen && c != ' ' && !StopAhead()) return TagEnd::NoTag;
+      stopSeen = true;
+      if (!nameStarted) FailAt(message::NoTagName());
+      ++p_;
+      EnterReporting(false);
+      ReadPropsHere(element.Props());
+      EnterReporting(reports);
+    } else if (c == '/') {
+      name = text;
+      ++p_;
+      if (!Available()) return TagEnd::EndOfInput;
+      if (*p_ != '>') FailAt(message::ExpectedTagEnd(*p_));
+      ++p_;
+      return TagEnd::SelfClosed;
+    } else if (c == ':') {
+      stopSeen = true;
+      prefix = text;
+      text.clear();
+      ++p_;
+    } else {  // '>'
+      name = text;
+      ++p_;
+      return TagEnd::Open;
     }
   }
-  CompleteElement(*this, Document, tag);
+}
+
+// Whether a byte that ends a name (space, ':', '>' or '/') comes before the end of the input;
+// consumes nothing. Only a name ended by a tab or a line break asks.
+bool TReader::StopAhead() {
+  const char* keep = mark_;
+  mark_ = p_;
+  bool found = false;
+  for (;;) {
+    while (p_ != lim_ && !Is(*p_, ccTagStop)) ++p_;
+    if (p_ != lim_) {
+      found = true;
+      break;
+    }
+    if (!More()) break;
+  }
+  p_ = mark_;  // back to where the look ahead began
+  mark_ = keep;
+  return found;
+}
+
+// Skips the whitespace before the next construct of a content and tells what it is, leaving the
+// reader on its first byte. An end tag is read through its ">"; its name goes to endName (empty
+// when the input ends inside it, or before any end tag).
+TReader::Child TReader::NextChild(std::string& endName, std::int64_t& endAt) {
+  endName.clear();
+  if (!Skip(ccSpace)) {
+    endAt = Pos();
+    return Child::None;
+  }
+  if (*p_ != '<') return Child::Text;
+  endAt = Pos();
+  mark_ = p_;
+  ++p_;
+  if (!Available()) return Child::None;
+  if (*p_ == '/') {
+    ++p_;
+    mark_ = nullptr;
+    // "</" prefix ":" name ">": each colon makes what came before it the prefix.
+    std::string prefix;
+    for (;;) {
+      const char* run = p_;
+      while (p_ != lim_ && *p_ != '>' && *p_ != ':') ++p_;
+      endName.append(run, p_);
+      if (p_ == lim_) {
+        if (!More()) {
+          endName.clear();
+          return Child::None;
+        }
+        continue;
+      }
+      if (*p_++ == '>') break;
+      prefix = std::move(endName);
+      endName.clear();
+    }
+    if (!prefix.empty()) endName = prefix + ":" + endName;
+    return Child::None;
+  }
+  // A comment or a CDATA section by its opening, else an ordinary element, which shows at the
+  // first byte that ends a name. Where windows are reported the bytes up to it are read here, as
+  // a reader that tells the kind before handing over reads them; elsewhere the element's own
+  // start tag finds it.
+  Child kind = Child::None;
+  bool comment = true;
+  bool cdata = true;
+  for (std::size_t i = 1;; ++i) {
+    const char c = *p_;
+    if (Is(c, ccTagStop)) {
+      kind = Child::Element;
+      break;
+    }
+    comment = comment && i < kCommentOpening.size() && c == kCommentOpening[i];
+    cdata = cdata && i < kCDataOpening.size() && c == kCDataOpening[i];
+    ++p_;
+    if (comment && i + 1 == kCommentOpening.size()) {
+      kind = Child::Comment;
+      break;
+    }
+    if (cdata && i + 1 == kCDataOpening.size()) {
+      kind = Child::CData;
+      break;
+    }
+    if (!comment && !cdata && !reporting_) {
+      kind = Child::Element;
+      break;
+    }
+    if (!Available()) break;  // no construct before the end: the content ends here
+  }
+  if (kind != Child::None) p_ = mark_;
+  mark_ = nullptr;
+  return kind;
+}
+
+void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSimpleXML* document,
+                       std::string* listEnd) {
+  const bool reports = document != nullptr;
+  TSimpleXMLElem* const root = top != nullptr ? top : topList->Parent();
+  TSimpleXML* const owner = root != nullptr ? root->OwnerDocument() : nullptr;
+  std::vector<Frame> stack;
+  std::string topName;
+  std::string topPrefix;
+  std::string endName;
+  std::int64_t endAt = 0;
+
+  // The entry point's own element completes: its name, value and prefix, then the events.
+  auto completeTop = [&](std::string_view value) {
+    top->SetName(topName);
+    top->SetValue(value);
+    top->SetPrefix(topPrefix);
+    if (document != nullptr) {
+      document->NotifyTagParsed(topName);
+      document->NotifyValueParsed(topName, top->Value());
+    }
+  };
+  // The list the next child of the innermost element goes to.
+  auto listOf = [&](Frame& frame) -> TSimpleXMLElems& {
+    if (frame.list == nullptr) frame.list = &frame.element->Children();
+    return *frame.list;
+  };
+  auto addText = [&](Frame& frame, std::string_view text) {
+    TSimpleXMLElems& list = listOf(frame);
+    auto child = list.MakeElement<TSimpleXMLElemText>();
+    child->SetValue(text);
+    list.AddParsed(std::move(child));
+  };
+  auto flushText = [&](Frame& frame) {
+    if (frame.textPending) {
+      frame.textPending = false;
+      addText(frame, scratch_);
+    }
+  };
+  // Back at the level of the entry point's content after a nested construct: a fresh window.
+  auto backAtBottom = [&] {
+    if (stack.size() == 1) EnterReporting(reports);
+  };
+
+  if (top != nullptr) {
+    const TagEnd end = ReadStartTag(*top, topName, topPrefix, false, reports);
+    if (end != TagEnd::Open) {
+      completeTop({});
+      return;
+    }
+    Frame& frame = stack.emplace_back();
+    frame.element = top;
+    if (TSimpleXMLElems* children = top->ChildrenIfAny()) {
+      children->Clear();
+      frame.list = children;
+    }
+  } else {
+    topList->Clear();
+    Frame& frame = stack.emplace_back();
+    frame.list = topList;
+  }
+  EnterReporting(reports);
+
+  for (;;) {
+    Frame& frame = stack.back();
+    const Child kind = NextChild(endName, endAt);
+    if (kind == Child::None) {
+      if (frame.element == nullptr) {  // the entry point's child list ends
+        topList->ShrinkToFit();
+        *listEnd = std::move(endName);
+        return;
+      }
+      TSimpleXMLElemClassic& element = *frame.element;
+      const bool isTop = stack.size() == 1 && top != nullptr;
+      const std::string_view name = isTop ? std::string_view(topName) : element.Name();
+      const std::string_view prefix = isTop ? std::string_view(topPrefix) : element.Prefix();
+      if (!EndTagMatches(endName, name, prefix)) {
+        // The text read so far is a child, as any completed child is.
+        flushText(frame);
+        Fail(message::WrongEndTag(FullName(name, prefix), endName), endAt);
+      }
+      std::string_view value;
+      if (frame.textPending) {
+        value = scratch_;
+      } else if (frame.list != nullptr && frame.list->Count() == 1) {
+        if (auto* only = dynamic_cast<TSimpleXMLElemText*>(frame.list->Item(0))) {
+          scratch_.assign(only->Value());
+          value = scratch_;
+          frame.list->Clear();
+        }
+      }
+      if (frame.list != nullptr) frame.list->ShrinkToFit();
+      if (isTop) {
+        completeTop(value);
+        return;
+      }
+      element.SetValue(value);
+      std::unique_ptr<TSimpleXMLElemClassic> done = std::move(frame.owned);
+      stack.pop_back();
+      listOf(stack.back()).AddParsed(std::move(done));
+      backAtBottom();
+      continue;
+    }
+
+    const bool atBottom = stack.size() == 1;
+    if (atBottom) EnterReporting(false);
+    if (kind == Child::Text) {
+      const bool alone = !frame.textPending && (frame.list == nullptr || frame.list->Count() == 0) &&
+                         frame.element != nullptr;
+      if (!alone) flushText(frame);
+      ReadTextRun(scratch_);
+      if (owner != nullptr) Decode(*owner, scratch_);
+      if (alone) {
+        frame.textPending = true;
+      } else {
+        addText(frame, scratch_);
+      }
+    } else if (kind == Child::Comment || kind == Child::CData) {
+      flushText(frame);
+      TSimpleXMLElems& list = listOf(frame);
+      std::unique_ptr<TSimpleXMLElem> child;
+      std::string text;
+      if (kind == Child::Comment) {
+        child = list.MakeElement<TSimpleXMLElemComment>();
+        ReadCommentBody(text);
+      } else {
+        child = list.MakeElement<TSimpleXMLElemCData>();
+        ReadCDataBody(text);
+      }
+      child->SetValue(text);
+      list.AddParsed(std::move(child));
+    } else {  // an ordinary element
+      flushText(frame);
+      std::unique_ptr<TSimpleXMLElemClassic> child = listOf(frame).MakeElement<TSimpleXMLElemClassic>();
+      std::string childName;
+      std::string childPrefix;
+      const TagEnd end = ReadStartTag(*child, childName, childPrefix, true, false);
+      if (end == TagEnd::NoTag) continue;  // the input ended: so does the content
+      child->SetName(childName);
+      child->SetPrefix(childPrefix);
+      if (end == TagEnd::Open) {
+        Frame& open = stack.emplace_back();
+        open.element = child.get();
+        open.owned = std::move(child);
+        continue;
+      }
+      listOf(frame).AddParsed(std::move(child));
+    }
+    if (atBottom) EnterReporting(reports);
+  }
+}
+
+void TReader::ReadTextRun(std::string& text) {
+  text.clear();
+  bool afterSpace = false;
+  for (;;) {
+    const char* const begin = p_;
+    const void* hit = std::memchr(p_, '<', static_cast<std::size_t>(lim_ - p_));
+    const char* const stop = hit != nullptr ? static_cast<const char*>(hit) : lim_;
+    // A run of spaces becomes one space.
+    const char* copied = begin;
+    for (const char* q = begin; q != stop;) {
+      if (*q != ' ') {
+        afterSpace = false;
+        ++q;
+      } else if (!afterSpace) {
+        afterSpace = true;
+        ++q;
+      } else {
+        text.append(copied, q);
+        while (q != stop && *q == ' ') ++q;
+        copied = q;
+      }
+    }
+    text.append(copied, stop);
+    p_ = stop;
+    if (hit != nullptr || !More()) return;
+  }
+}
+
+void TReader::ReadPropsHere(TSimpleXMLProps& props) {
+  props.Clear();
+  TSimpleXML* const owner = props.OwnerDocument();
+  std::string prefix;
+  std::string value;
+  for (;;) {
+    // Between attributes.
+    if (!Skip(ccSpace)) return;
+    char c = *p_;
+    if (c == '/' || c == '>' || c == '?') return;  // left for the tag's own reader
+    if (!Is(c, ccAttrName)) FailAt(message::UnexpectedInProperty(c));
+    std::string attributeName;
+    prefix.clear();
+    // The name, with each colon making what came before it the prefix.
+    for (;;) {
+      const char* run = p_;
+      while (p_ != lim_ && Is(*p_, ccAttrName)) ++p_;
+      attributeName.append(run, p_);
+      if (p_ == lim_) {
+        if (!More()) return;
+        continue;
+      }
+      if (*p_ != ':') break;
+      prefix = std::move(attributeName);
+      attributeName.clear();
+      ++p_;
+    }
+    c = *p_;
+    if (IsWhitespace(c)) {
+      if (!Skip(ccSpace)) return;
+      c = *p_;
+    }
+    if (c != '=') FailAt(message::UnexpectedInProperty(c));
+    ++p_;
+    if (!Skip(ccSpace)) return;
+    c = *p_;
+    if (c != '"' && c != '\'') FailAt(message::ExpectedQuote(c));
+    ++p_;
+    // The value runs to the same quote; "<", ">" and line breaks are part of it.
+    value.clear();
+    mark_ = nullptr;
+    for (;;) {
+      const char* run = p_;
+      const void* hit = std::memchr(p_, c, static_cast<std::size_t>(lim_ - p_));
+      p_ = hit != nullptr ? static_cast<const char*>(hit) : lim_;
+      value.append(run, p_);
+      if (hit != nullptr) break;
+      if (!More()) return;  // an unclosed value is dropped
+    }
+    ++p_;
+    if (owner != nullptr) Decode(*owner, value);
+    TSimpleXMLProp& prop = props.Add(attributeName, {});
+    prop.SetValue(std::move(value));
+    prop.SetPrefix(prefix);
+    value = std::string();
+  }
+}
+
+void TReader::ReadElement(TSimpleXMLElemClassic& element, TSimpleXML* document) {
+  ReadTree(&element, nullptr, document, nullptr);
+}
+
+std::string TReader::ReadChildren(TSimpleXMLElems& list, TSimpleXML* document) {
+  std::string endName;
+  ReadTree(nullptr, &list, document, &endName);
+  return endName;
+}
+
+void TReader::ReadProps(TSimpleXMLProps& props) {
+  EnterReporting(false);
+  ReadPropsHere(props);
+}
+
+}  // namespace korvane::xmlread
+
+namespace korvane {
+
+void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  xmlread::TReader reader(Stream, Document);
+  reader.ReadElement(*this, Document);
+  reader.Finish();
 }
 
 std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  Clear();
-  std::string endName;
-  // Each nested construct is read by its own reader, with no document, and added once complete.
-  for (ChildKind kind; (kind = ScanNextChild(Stream, Document, endName, *this)) != ChildKind::None;) {
-    ReadChild(Stream, kind, *this);
-  }
-  ShrinkToFit();
+  xmlread::TReader reader(Stream, Document);
+  std::string endName = reader.ReadChildren(*this, Document);
+  reader.Finish();
   return endName;
 }
 
 void TSimpleXMLProps::ReadFromStream(TStream& Stream) {
-  Clear();
-  TScanFrame frame(Stream, nullptr);
-  enum { sBetween, sAttrName, sEquals, sQuote, sValue, sDone } state = sBetween;
-  std::string name;
-  std::string prefix;
-  std::string value;
-  char quote = '"';
-  char c = 0;
-  auto unexpected = [this](char found) {
-    RaiseErrorFmt("Invalid XML Element: Unexpected character in property declaration (\"%s\" found)", {found});
-  };
-  while (state != sDone && frame.Next(c)) {
-    switch (state) {
-      case sBetween:
-        if (IsWhitespace(c)) {
-          frame.TakeWhile(ccSpace, nullptr);
-        } else if (xmlread::Is(c, ccAttrName)) {
-          name.assign(1, c);
-          frame.TakeWhile(ccAttrName, &name);
-          prefix.clear();
-          state = sAttrName;
-        } else if (c == '/' || c == '>' || c == '?') {
-          // Left for the element, declaration or stylesheet reader.
-          frame.SetCur(frame.Cur() - 1);
-          state = sDone;
-        } else {
-          unexpected(c);
-        }
-        break;
-      case sAttrName:
-        if (xmlread::Is(c, ccAttrName)) {
-          name += c;
-          frame.TakeWhile(ccAttrName, &name);
-        } else if (c == ':') {
-          prefix = std::move(name);
-          name.clear();
-        } else if (c == '=') {
-          state = sQuote;
-        } else if (IsWhitespace(c)) {
-          state = sEquals;
-        } else {
-          unexpected(c);
-        }
-        break;
-      case sEquals:
-        if (c == '=')
-          state = sQuote;
-        else if (!IsWhitespace(c))
-          unexpected(c);
-        break;
-      case sQuote:
-        if (c == '"' || c == '\'') {
-          quote = c;
-          value.clear();
-          state = sValue;
-        } else if (!IsWhitespace(c)) {
-          RaiseErrorFmt(
-              "Invalid XML Element: Unexpected character in property declaration. Expecting \" or ' but \"%s\"  "
-              "found",
-              {c});
-        }
-        break;
-      case sValue:
-        if (c == quote) {
-          if (TSimpleXML* document = OwnerDocument()) document->DecodeValue(value);
-          TSimpleXMLProp& prop = Add(name, {});
-          prop.SetValue(std::move(value));
-          prop.SetPrefix(prefix);
-          value = std::string();
-          state = sBetween;
-        } else {
-          value += c;
-          frame.TakeUntil(quote, value);
-        }
-        break;
-      case sDone:
-        break;
-    }
-  }
-  frame.Finish();
+  xmlread::TReader reader(Stream, nullptr);
+  reader.ReadProps(*this);
+  reader.Finish();
 }
 
 }  // namespace korvane

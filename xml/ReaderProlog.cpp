@@ -1,13 +1,11 @@
-// Readers of what precedes the root element: the prolog list, the declaration, the DOCTYPE
-// declaration and the stylesheet instruction.
+// What precedes the root element: the prolog list, the declaration, the DOCTYPE declaration and
+// the stylesheet instruction.
 
 #include "platform/Text.h"
-#include "xml/ReaderFrame.h"
+#include "xml/Reader.h"
+#include "xml/ReaderErrors.h"
 
-namespace korvane {
-
-using xmlread::IsWhitespace;
-using xmlread::TScanFrame;
+namespace korvane::xmlread {
 
 namespace {
 
@@ -26,126 +24,150 @@ bool IsKnownOpeningSoFar(std::string_view text) {
          IsPrefixOf(text, "<!DOCTYPE") || IsPrefixOf(text, "<![CDATA[");
 }
 
-constexpr std::string_view prologEndOfData = "Invalid Document: Unexpected end of data in file prolog";
+}  // namespace
 
 // Consumes a processing instruction up to and including its "?>". questionPending tells
 // whether the last byte already consumed was a '?' that may close it.
-void SkipProcessingInstruction(TScanFrame& frame, bool questionPending) {
-  char c = 0;
-  while (frame.Next(c)) {
+void TReader::SkipProcessingInstruction(bool questionPending) {
+  while (Available()) {
+    const char c = *p_++;
     if (questionPending && c == '>') return;
     questionPending = c == '?';
   }
-  throw ESimpleXMLError(std::string(prologEndOfData));
+  FailAt(message::PrologEndOfData());
 }
 
-}  // namespace
-
-void TSimpleXMLElemsProlog::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  TScanFrame frame(Stream, Document);
-  enum { sBetween, sMarkup, sDone } state = sBetween;
+void TReader::ReadProlog(TSimpleXMLElemsProlog& prolog) {
+  const bool reports = reporting_;
   std::string text;  // the markup since its "<"; never longer than the longest known opening
-  std::int64_t back = 0;
-  char c = 0;
-  auto readNested = [&](std::unique_ptr<TSimpleXMLElem> element) {
-    element->ReadFromStream(frame.HandOver(static_cast<std::int64_t>(text.size())), nullptr);
-    frame.Resume();
-    Add(std::move(element));
+  std::int64_t markupAt = 0;
+  // Reads the construct that began at mark_ with its own reader, at a level that reports nothing.
+  auto readNested = [&](std::unique_ptr<TSimpleXMLElem> element, auto read) {
+    p_ = mark_;
+    mark_ = nullptr;
+    EnterReporting(false);
+    read(*element);
+    prolog.Add(std::move(element));
+    EnterReporting(reports);
     text.clear();
-    state = sBetween;
   };
-  while (state != sDone && frame.Next(c)) {
-    if (state == sBetween) {
-      if (IsWhitespace(c)) continue;
-      if (c != '<') throw ESimpleXMLError("Invalid Document: Unexpected text in file prolog");
-      text.assign(1, c);
-      state = sMarkup;
+  for (;;) {
+    if (text.empty()) {
+      if (!Skip(ccSpace)) break;
+      if (*p_ != '<') FailAt(message::UnexpectedPrologText());
+      markupAt = Pos();
+      mark_ = p_++;
+      text.assign(1, '<');
       continue;
     }
-    text += c;
+    if (!Available()) break;
+    text += *p_++;
     if (text == "<![CDATA[") {
-      back = static_cast<std::int64_t>(text.size());
-      state = sDone;
-    } else if (text == "<!--") {
-      readNested(std::make_unique<TSimpleXMLElemComment>(nullptr));
+      p_ = mark_;
+      mark_ = nullptr;
+      return;
+    }
+    if (text == "<!--") {
+      readNested(std::make_unique<TSimpleXMLElemComment>(nullptr),
+                 [&](TSimpleXMLElem& e) { ReadComment(static_cast<TSimpleXMLElemComment&>(e), nullptr); });
     } else if (text == "<?xml-stylesheet") {
-      readNested(std::make_unique<TSimpleXMLElemSheet>(nullptr));
+      readNested(std::make_unique<TSimpleXMLElemSheet>(nullptr),
+                 [&](TSimpleXMLElem& e) { ReadSheet(static_cast<TSimpleXMLElemSheet&>(e)); });
     } else if (IsDeclarationOpening(text)) {
-      readNested(std::make_unique<TSimpleXMLElemHeader>(nullptr));
+      readNested(std::make_unique<TSimpleXMLElemHeader>(nullptr),
+                 [&](TSimpleXMLElem& e) { ReadHeader(static_cast<TSimpleXMLElemHeader&>(e)); });
     } else if (text == "<!DOCTYPE") {
-      readNested(std::make_unique<TSimpleXMLElemDocType>(nullptr));
+      readNested(std::make_unique<TSimpleXMLElemDocType>(nullptr),
+                 [&](TSimpleXMLElem& e) { ReadDocType(static_cast<TSimpleXMLElemDocType&>(e), nullptr); });
     } else if (text[1] != '!' && text[1] != '?') {
       // The root element begins here.
-      back = static_cast<std::int64_t>(text.size());
-      state = sDone;
+      p_ = mark_;
+      mark_ = nullptr;
+      return;
     } else if (!IsKnownOpeningSoFar(text)) {
       // Markup the prolog does not keep must not be read over silently: that would leave the
       // root element nothing to read. Processing instructions are skipped whole; anything else
-      // is refused.
-      if (text[1] != '?')
-        throw ESimpleXMLError(
-            Format("Invalid Document: Unsupported markup in file prolog (\"%s\" found)", {text}));
-      SkipProcessingInstruction(frame, text.size() > 2 && text.back() == '?');
+      // is refused, naming its first three bytes.
+      if (text[1] != '?') Fail(message::UnsupportedPrologMarkup(text.substr(0, 3)), markupAt);
+      mark_ = nullptr;
+      SkipProcessingInstruction(text.size() > 2 && text.back() == '?');
       text.clear();
-      state = sBetween;
     }
   }
+  mark_ = nullptr;
   // A lone "<" at the end is left for the root element's reader, like an unfinished start tag.
-  if (state == sMarkup && text.size() > 1) throw ESimpleXMLError(std::string(prologEndOfData));
-  frame.Finish(back);
+  if (text.size() > 1) FailAt(message::PrologEndOfData());
 }
 
-void TSimpleXMLElemHeader::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  static constexpr std::string_view mismatch = "Invalid Header: expected \"%s\" but found \"%s\"";
-  static constexpr std::string_view endOfData = "Invalid Comment: Unexpected end of data";
-  TScanFrame frame(Stream, Document);
-  xmlread::MatchLiteral(frame, "<?xml", mismatch, endOfData);
-  TSimpleXMLProps& props = Props();
-  props.ReadFromStream(frame.HandOver(0));
-  frame.Resume();
-  SetVersion(props.ValueOf("version", ""));
-  SetEncoding(props.ValueOf("encoding", ""));
-  SetStandalone(props.ValueOf("standalone", "") == "yes");
+void TReader::ReadHeader(TSimpleXMLElemHeader& element) {
+  Match("<?xml", message::HeaderMismatch, message::CommentEndOfData);
+  TSimpleXMLProps& props = element.Props();
+  const bool reports = reporting_;
+  EnterReporting(false);
+  ReadPropsHere(props);
+  EnterReporting(reports);
+  element.SetVersion(props.ValueOf("version", ""));
+  element.SetEncoding(props.ValueOf("encoding", ""));
+  element.SetStandalone(props.ValueOf("standalone", "") == "yes");
   props.Clear();
-  xmlread::MatchLiteral(frame, "?>", mismatch, endOfData);
-  frame.Finish();
+  Match("?>", message::HeaderMismatch, message::CommentEndOfData);
 }
 
-void TSimpleXMLElemDocType::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  TScanFrame frame(Stream, Document);
-  xmlread::MatchLiteral(frame, "<!DOCTYPE", "Invalid Header: expected \"%s\" but found \"%s\"",
-                        "Invalid Comment: Unexpected end of data");
+void TReader::ReadDocType(TSimpleXMLElemDocType& element, TSimpleXML* document) {
+  Match("<!DOCTYPE", message::HeaderMismatch, message::CommentEndOfData);
   // Up to the closing '>'; a '>' inside the "[...]" of an internal subset does not close it.
   std::string text;
   char terminator = '>';
   for (;;) {
-    if (!frame.Ensure()) RaiseError("Invalid Comment: Unexpected end of data");
-    const char* p = frame.Cur();
-    const char* end = frame.End();
-    while (p != end && *p != terminator && *p != '[') ++p;
-    text.append(frame.Cur(), p);
-    frame.SetCur(p);
-    if (p == end) continue;
-    char c = *p;
-    frame.SetCur(p + 1);
+    if (!Available()) FailAt(message::CommentEndOfData());
+    const char* run = p_;
+    while (p_ != lim_ && *p_ != terminator && *p_ != '[') ++p_;
+    text.append(run, p_);
+    if (p_ == lim_) continue;
+    const char c = *p_++;
     if (c == '>' && terminator == '>') break;
     text += c;
     terminator = c == '[' ? ']' : '>';
   }
-  SetValue(std::string(Trim(text)));
-  if (Document) Document->NotifyValueParsed(std::string(), text);
-  frame.Finish();
+  element.SetValue(std::string(Trim(text)));
+  if (document != nullptr) document->NotifyValueParsed(std::string(), text);
+}
+
+void TReader::ReadSheet(TSimpleXMLElemSheet& element) {
+  Match("<?xml-stylesheet", message::SheetMismatch, message::SheetEndOfData);
+  const bool reports = reporting_;
+  EnterReporting(false);
+  ReadPropsHere(element.Props());
+  EnterReporting(reports);
+  Match("?>", message::SheetMismatch, message::SheetEndOfData);
+}
+
+}  // namespace korvane::xmlread
+
+namespace korvane {
+
+void TSimpleXMLElemsProlog::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  xmlread::TReader reader(Stream, Document);
+  reader.ReadProlog(*this);
+  reader.Finish();
+}
+
+void TSimpleXMLElemHeader::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  xmlread::TReader reader(Stream, Document);
+  reader.ReadHeader(*this);
+  reader.Finish();
+}
+
+void TSimpleXMLElemDocType::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  xmlread::TReader reader(Stream, Document);
+  reader.ReadDocType(*this, Document);
+  reader.Finish();
 }
 
 void TSimpleXMLElemSheet::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  static constexpr std::string_view mismatch = "Invalid Stylesheet: expected \"%s\" but found \"%s\"";
-  static constexpr std::string_view endOfData = "Invalid Stylesheet: Unexpected end of data";
-  TScanFrame frame(Stream, Document);
-  xmlread::MatchLiteral(frame, "<?xml-stylesheet", mismatch, endOfData);
-  Props().ReadFromStream(frame.HandOver(0));
-  frame.Resume();
-  xmlread::MatchLiteral(frame, "?>", mismatch, endOfData);
-  frame.Finish();
+  xmlread::TReader reader(Stream, Document);
+  reader.ReadSheet(*this);
+  reader.Finish();
 }
 
 }  // namespace korvane

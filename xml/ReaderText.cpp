@@ -1,34 +1,33 @@
-// Readers of character data: text runs, comments and CDATA sections.
+// Character data: text runs, comments and CDATA sections.
 
-#include "xml/ReaderFrame.h"
+#include "xml/Reader.h"
+#include "xml/ReaderErrors.h"
 
-namespace korvane {
+#include <cstring>
 
-using xmlread::TScanFrame;
+namespace korvane::xmlread {
 
-void TSimpleXMLElemText::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  TScanFrame frame(Stream, Document);
-  xmlread::TScratchText text;
-  xmlread::ReadTextRun(frame, *text);  // the "<" that ends it stays unread
-  if (TSimpleXML* owner = OwnerDocument()) owner->DecodeValue(*text);
-  SetValue(*text);
-  if (Document) Document->NotifyValueParsed(std::string(), Value());
-  frame.Finish();
+bool TReader::TakeUntil(char stop, std::string& out) {
+  for (;;) {
+    const char* run = p_;
+    const void* hit = std::memchr(p_, stop, static_cast<std::size_t>(lim_ - p_));
+    p_ = hit != nullptr ? static_cast<const char*>(hit) : lim_;
+    out.append(run, p_);
+    if (hit != nullptr) return true;
+    if (!More()) return false;
+  }
 }
 
-void TSimpleXMLElemComment::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  static constexpr std::string_view endOfData = "Invalid Comment: Unexpected end of data";
-  TScanFrame frame(Stream, Document);
-  xmlread::MatchLiteral(frame, "<!--", "Invalid Comment: expected \"%s\" but found \"%s\"", endOfData);
-  std::string text;
-  auto next = [&]() {
-    char c;
-    if (!frame.Next(c)) RaiseError(std::string(endOfData));
-    return c;
+void TReader::ReadCommentBody(std::string& text) {
+  Match("<!--", message::CommentMismatch, message::CommentEndOfData);
+  text.clear();
+  auto next = [&] {
+    if (!Available()) FailAt(message::CommentEndOfData());
+    return *p_++;
   };
   for (;;) {
-    if (!frame.TakeUntil('-', text)) RaiseError(std::string(endOfData));
-    next();  // the '-'
+    if (!TakeUntil('-', text)) FailAt(message::CommentEndOfData());
+    ++p_;  // the '-'
     char c = next();
     if (c != '-') {
       text += '-';
@@ -36,38 +35,73 @@ void TSimpleXMLElemComment::ReadFromStream(TStream& Stream, TSimpleXML* Document
       continue;
     }
     c = next();
-    if (c == '>') break;
+    if (c == '>') return;
     // "--->" ends the comment, its third '-' belonging to the text: that is how a text ending
     // in '-' is written. Any other "--" inside a comment is an error.
     if (c == '-' && next() == '>') {
       text += '-';
-      break;
+      return;
     }
-    RaiseError("Invalid Comment: \"--\" not allowed inside comments");
+    Fail(message::DoubleHyphenInComment(), Pos() - 1);
   }
-  SetValue(std::move(text));
-  if (Document) Document->NotifyValueParsed(std::string(), Value());
-  frame.Finish();
 }
 
-void TSimpleXMLElemCData::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  static constexpr std::string_view endOfData = "Invalid CDATA: Unexpected end of data";
-  TScanFrame frame(Stream, Document);
-  xmlread::MatchLiteral(frame, "<![CDATA[", "Invalid CDATA: expected \"%s\" but found \"%s\"", endOfData);
-  std::string text;
+void TReader::ReadCDataBody(std::string& text) {
+  Match("<![CDATA[", message::CDataMismatch, message::CDataEndOfData);
+  text.clear();
   // The section ends at the first "]]>"; each '>' is taken with the text and checked.
   for (;;) {
-    if (!frame.TakeUntil('>', text)) RaiseError(std::string(endOfData));
-    frame.SetCur(frame.Cur() + 1);
+    if (!TakeUntil('>', text)) FailAt(message::CDataEndOfData());
+    ++p_;
     text += '>';
     if (text.size() >= 3 && text.compare(text.size() - 3, 3, "]]>") == 0) {
       text.resize(text.size() - 3);
-      break;
+      return;
     }
   }
-  SetValue(std::move(text));
-  if (Document) Document->NotifyValueParsed(std::string(), Value());
-  frame.Finish();
+}
+
+void TReader::ReadText(TSimpleXMLElemText& element, TSimpleXML* document) {
+  ReadTextRun(scratch_);  // the "<" that ends it stays unread
+  if (TSimpleXML* owner = element.OwnerDocument()) Decode(*owner, scratch_);
+  element.SetValue(scratch_);
+  if (document != nullptr) document->NotifyValueParsed(std::string(), element.Value());
+}
+
+void TReader::ReadComment(TSimpleXMLElemComment& element, TSimpleXML* document) {
+  std::string text;
+  ReadCommentBody(text);
+  element.SetValue(text);
+  if (document != nullptr) document->NotifyValueParsed(std::string(), element.Value());
+}
+
+void TReader::ReadCData(TSimpleXMLElemCData& element, TSimpleXML* document) {
+  std::string text;
+  ReadCDataBody(text);
+  element.SetValue(text);
+  if (document != nullptr) document->NotifyValueParsed(std::string(), element.Value());
+}
+
+}  // namespace korvane::xmlread
+
+namespace korvane {
+
+void TSimpleXMLElemText::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  xmlread::TReader reader(Stream, Document);
+  reader.ReadText(*this, Document);
+  reader.Finish();
+}
+
+void TSimpleXMLElemComment::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  xmlread::TReader reader(Stream, Document);
+  reader.ReadComment(*this, Document);
+  reader.Finish();
+}
+
+void TSimpleXMLElemCData::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
+  xmlread::TReader reader(Stream, Document);
+  reader.ReadCData(*this, Document);
+  reader.Finish();
 }
 
 }  // namespace korvane

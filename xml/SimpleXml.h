@@ -34,7 +34,26 @@ namespace xmlwriter {
 class TreeWriter;
 }
 
-KORVANE_DECLARE_EXCEPTION(ESimpleXMLError, Exception);
+// A fault in XML text, or a misuse of the model. A fault the reader found also tells where it
+// lies: the byte offset in the stream, and the line and the column there (both counted from 1,
+// lines ended by line feeds, columns in bytes). The message text never includes the place.
+class ESimpleXMLError : public Exception {
+public:
+  explicit ESimpleXMLError(std::string Message) : Exception(std::move(Message)) {}
+  ESimpleXMLError(std::string Message, std::int64_t Offset, std::int64_t Line, std::int64_t Column)
+      : Exception(std::move(Message)), offset_(Offset), line_(Line), column_(Column) {}
+  const char* ClassName() const noexcept override { return "ESimpleXMLError"; }
+
+  // -1, 0 and 0 when the error did not come from reading text.
+  std::int64_t Offset() const noexcept { return offset_; }
+  std::int64_t Line() const noexcept { return line_; }
+  std::int64_t Column() const noexcept { return column_; }
+
+private:
+  std::int64_t offset_ = -1;
+  std::int64_t line_ = 0;
+  std::int64_t column_ = 0;
+};
 
 enum TSimpleXMLOption : std::uint8_t {
   sxoAutoCreate,        // Lookup creates a missing entry

@@ -3,7 +3,6 @@
 // bytes where they lie. Each input here is near the edge of those short cuts; read from memory
 // it must give what the buffered path gives: the same tree, the same error, the same position.
 #include "ReaderTestSupport.h"
-#include "xml/ReaderFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -81,30 +80,6 @@ TEST(ReaderInPlaceTest, LeafTextsAreDecodedForTheDocument) {
   for (StreamKind kind : {StreamKind::InMemory, StreamKind::Opaque}) {
     EXPECT_EQ(Load(kind, content), "r[a=\"&lt;b&gt; &amp;amp; &#65;\"]");
     EXPECT_EQ(Load(kind, content, TSimpleXMLOptions{sxoAutoEncodeValue}), "r[a=\"<b> &amp; A\"]");
-  }
-}
-
-// A leaf one level below the deepest allowed is refused, as the element reader refuses it.
-TEST(ReaderInPlaceTest, LeafBeyondTheDepthBoundIsRefused) {
-  for (int levels : {xmlread::MaxDepth - 1, xmlread::MaxDepth}) {
-    std::string open;
-    std::string close;
-    for (int i = 0; i < levels; ++i) {
-      open += "<e>";
-      close += "</e>";
-    }
-    const std::string input = open + "<a>x</a>" + close;
-    for (StreamKind kind : {StreamKind::InMemory, StreamKind::Opaque}) {
-      TSimpleXML doc;
-      auto stream = readertest::MakeStream(kind, input);
-      std::string error = readertest::ErrorOf([&] { doc.ReadFromStream(*stream); });
-      if (levels < xmlread::MaxDepth) {
-        EXPECT_EQ(error, "(no error)");
-        EXPECT_EQ(doc.Root().CountElements(), levels + 1);
-      } else {
-        EXPECT_EQ(error, "Invalid XML Element: elements nested deeper than 1000 levels");
-      }
-    }
   }
 }
 

@@ -1,0 +1,151 @@
+#pragma once
+// The one reader of XML text. It reads every construct with a single iterative grammar: nested
+// elements go on an explicit stack, so nesting is bounded by memory only. Each element kind's
+// ReadFromStream is an entry point into it that reads that construct alone and leaves the stream
+// right after its last byte.
+//
+// Bytes are scanned where they lie when the stream holds them in memory; from any other stream
+// they are read into a buffer that keeps the construct being read whole when more bytes are
+// fetched. Progress goes out per window of ChunkSize bytes, as a reader that fetches one window
+// at a time would report it: at the levels that report (the prolog, the root element and its
+// child list, when given the document), once for each window and again each time a nested
+// construct has been read.
+
+#include "xml/SimpleXml.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::xmlread {
+
+inline constexpr std::size_t ChunkSize = 8192;
+
+enum CharClass : std::uint8_t {
+  ccSpace = 1,     // tab, line feed, carriage return, space
+  ccAttrName = 2,  // A-Z a-z 0-9 _ -
+  ccTagName = 4,   // any byte but whitespace, '/', ':' and '>'
+  ccTagStop = 8,   // what tells an ordinary element in a child list: space ':' '>' '/'
+};
+
+struct CharTable {
+  std::array<std::uint8_t, 256> bits{};
+  constexpr CharTable() {
+    for (int c = 0; c < 256; ++c) {
+      const bool space = c == '\t' || c == '\n' || c == '\r' || c == ' ';
+      const bool attr = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-';
+      const bool tag = !space && c != '/' && c != ':' && c != '>';
+      const bool stop = c == ' ' || c == ':' || c == '>' || c == '/';
+      bits[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((space ? ccSpace : 0) | (attr ? ccAttrName : 0) |
+                                                                     (tag ? ccTagName : 0) | (stop ? ccTagStop : 0));
+    }
+  }
+};
+inline constexpr CharTable Chars{};
+
+inline bool Is(char c, CharClass cls) { return (Chars.bits[static_cast<unsigned char>(c)] & cls) != 0; }
+inline bool IsWhitespace(char c) { return Is(c, ccSpace); }
+
+class TReader {
+public:
+  // Reads from the stream's position. Document, when given and reporting progress, hears of
+  // each window at the levels that report.
+  TReader(TStream& stream, TSimpleXML* document);
+  TReader(const TReader&) = delete;
+  TReader& operator=(const TReader&) = delete;
+
+  // The entry points, one per construct. Document is the reader's document as its caller gave
+  // it: it hears of progress and of parse events; nested constructs are read without it.
+  void ReadElement(TSimpleXMLElemClassic& element, TSimpleXML* document);
+  std::string ReadChildren(TSimpleXMLElems& list, TSimpleXML* document);
+  void ReadProps(TSimpleXMLProps& props);
+  void ReadText(TSimpleXMLElemText& element, TSimpleXML* document);
+  void ReadComment(TSimpleXMLElemComment& element, TSimpleXML* document);
+  void ReadCData(TSimpleXMLElemCData& element, TSimpleXML* document);
+  void ReadHeader(TSimpleXMLElemHeader& element);
+  void ReadDocType(TSimpleXMLElemDocType& element, TSimpleXML* document);
+  void ReadSheet(TSimpleXMLElemSheet& element);
+  void ReadProlog(TSimpleXMLElemsProlog& prolog);
+
+  // Leaves the stream right after the last byte consumed, or back bytes before it.
+  void Finish(std::int64_t back = 0);
+
+private:
+  struct Frame;
+  enum class Child : std::uint8_t { None, Text, Element, Comment, CData };
+
+  // --- bytes
+  // Makes the next byte available: false at the end of the input. Bytes from mark_ on stay
+  // where the construct being read can reach them (their address may change).
+  bool More();
+  bool Refill();
+  bool Available() { return p_ != lim_ || More(); }
+  std::int64_t Pos(const char* p) const { return origin_ + (p - base_); }
+  std::int64_t Pos() const { return Pos(p_); }
+  // Consumes bytes while their class is cls; false at the end of the input.
+  bool Skip(CharClass cls);
+  // Moves to the next byte equal to stop, or to the end of the input (false).
+  bool SkipTo(char stop);
+  // Consumes bytes up to, not including, the next byte equal to stop, appending them to out;
+  // false when the input ended first.
+  bool TakeUntil(char stop, std::string& out);
+  // Compares the fixed characters of an opening or closing one byte at a time.
+  void Match(std::string_view literal, std::string (*mismatch)(char, char), std::string (*endOfData)());
+
+  // --- progress
+  void EnterReporting(bool reports);
+  void NewWindow();
+
+  // Passes text through owner's decoding; a handler that fails finds the stream where the
+  // reader stands.
+  void Decode(TSimpleXML& owner, std::string& text) {
+    stream_.Seek(Pos());
+    owner.DecodeValue(text);
+  }
+
+  // --- faults
+  [[noreturn]] void Fail(std::string message, std::int64_t offset);
+  [[noreturn]] void FailAt(std::string message) { Fail(std::move(message), Pos()); }
+
+  // --- grammar
+  void ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* list, TSimpleXML* document, std::string* endName);
+  enum class TagEnd : std::uint8_t;
+  TagEnd ReadStartTag(TSimpleXMLElemClassic& element, std::string& name, std::string& prefix, bool asChild,
+                      bool reports);
+  bool StopAhead();
+  Child NextChild(std::string& endName, std::int64_t& endAt);
+  void ReadTextRun(std::string& text);
+  void ReadPropsHere(TSimpleXMLProps& props);
+  void ReadCommentBody(std::string& text);
+  void ReadCDataBody(std::string& text);
+  void SkipProcessingInstruction(bool questionPending);
+
+  TStream& stream_;
+  TSimpleXML* progress_;  // the document that hears of windows, or none
+  // The bytes at hand: base_ holds the byte at stream position origin_; p_ is the next unread
+  // byte, lim_ the end of the current window, end_ the end of the bytes at hand.
+  const char* base_ = nullptr;
+  const char* p_ = nullptr;
+  const char* lim_ = nullptr;
+  const char* end_ = nullptr;
+  const char* mark_ = nullptr;  // the first byte to keep across a refill, or none
+  std::int64_t origin_ = 0;
+  std::int64_t size_ = 0;  // the stream's size, for progress
+  bool inMemory_ = false;
+  bool streamDone_ = false;
+  // Progress: whether this level reports its windows, and whether the end of the input has
+  // been reported since the last window began.
+  bool reporting_ = false;
+  bool endReported_ = false;
+  std::unique_ptr<char[]> buffer_;  // streams that hide their bytes only
+  std::size_t capacity_ = 0;
+  std::string scratch_;  // the text being read
+  std::string name_;     // a name being read
+};
+
+}  // namespace korvane::xmlread
