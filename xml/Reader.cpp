@@ -103,26 +103,6 @@ void TReader::NewWindow() {
   endReported_ = false;
 }
 
-bool TReader::Skip(CharClass cls) {
-  for (;;) {
-    while (p_ != lim_ && Is(*p_, cls)) ++p_;
-    if (p_ != lim_) return true;
-    if (!More()) return false;
-  }
-}
-
-bool TReader::SkipTo(char stop) {
-  for (;;) {
-    const void* hit = std::memchr(p_, stop, static_cast<std::size_t>(lim_ - p_));
-    if (hit != nullptr) {
-      p_ = static_cast<const char*>(hit);
-      return true;
-    }
-    p_ = lim_;
-    if (!More()) return false;
-  }
-}
-
 void TReader::Match(std::string_view literal, std::string (*mismatch)(char, char), std::string (*endOfData)()) {
   for (char expected : literal) {
     if (!Available()) FailAt(endOfData());

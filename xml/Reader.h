@@ -88,9 +88,13 @@ private:
   std::int64_t Pos(const char* p) const { return origin_ + (p - base_); }
   std::int64_t Pos() const { return Pos(p_); }
   // Consumes bytes while their class is cls; false at the end of the input.
-  bool Skip(CharClass cls);
-  // Moves to the next byte equal to stop, or to the end of the input (false).
-  bool SkipTo(char stop);
+  bool Skip(CharClass cls) {
+    for (;;) {
+      while (p_ != lim_ && Is(*p_, cls)) ++p_;
+      if (p_ != lim_) return true;
+      if (!More()) return false;
+    }
+  }
   // Consumes bytes up to, not including, the next byte equal to stop, appending them to out;
   // false when the input ended first.
   bool TakeUntil(char stop, std::string& out);
@@ -115,10 +119,14 @@ private:
   // --- grammar
   void ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* list, TSimpleXML* document, std::string* endName);
   enum class TagEnd : std::uint8_t;
-  TagEnd ReadStartTag(TSimpleXMLElemClassic& element, std::string& name, std::string& prefix, bool asChild,
-                      bool reports);
+  // A tag's name and prefix, valid until more bytes are fetched.
+  struct TTagName {
+    std::string_view name;
+    std::string_view prefix;
+  };
+  TagEnd ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports);
   bool StopAhead();
-  Child NextChild(std::string& endName, std::int64_t& endAt);
+  Child NextChild(std::string_view& endName, std::int64_t& endAt);
   void ReadTextRun(std::string& text);
   void ReadPropsHere(TSimpleXMLProps& props);
   void ReadCommentBody(std::string& text);
@@ -145,7 +153,9 @@ private:
   std::unique_ptr<char[]> buffer_;  // streams that hide their bytes only
   std::size_t capacity_ = 0;
   std::string scratch_;  // the text being read
-  std::string name_;     // a name being read
+  std::string name_;     // a name being read, when it must be gathered
+  std::string prefix_;   // the prefix of a tag being read
+  std::string endText_;  // the name of an end tag with a prefix
 };
 
 }  // namespace korvane::xmlread

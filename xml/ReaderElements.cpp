@@ -18,7 +18,7 @@ constexpr std::string_view kCDataOpening = "<![CDATA[";
 // Whether endName is prefix ":" name, or name alone when there is no prefix, letters compared
 // without regard to case.
 bool EndTagMatches(std::string_view endName, std::string_view name, std::string_view prefix) {
-  if (prefix.empty()) return SameText(endName, name);
+  if (prefix.empty()) return endName == name || SameText(endName, name);
   return endName.size() == prefix.size() + 1 + name.size() && endName[prefix.size()] == ':' &&
          SameText(endName.substr(0, prefix.size()), prefix) && SameText(endName.substr(prefix.size() + 1), name);
 }
@@ -49,58 +49,81 @@ struct TReader::Frame {
 };
 
 // Reads "<", the name and the attributes up to and including "/>" or ">". The name and the
-// prefix go to name and prefix. A child (asChild) is one only once a byte that ends a name
-// (space, ':', '>' or '/') has come; before the input ends without one it is NoTag.
-// reports: the level reports windows (the entry point's own element with its document).
-TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, std::string& name, std::string& prefix,
-                             bool asChild, bool reports) {
-  name.clear();
-  prefix.clear();
+// prefix go to tag; they stay valid until more bytes are fetched. A child (asChild) is one only
+// once a byte that ends a name (space, ':', '>' or '/') has come; before the input ends without
+// one it is NoTag. reports: the level reports windows (the entry point's own element with its
+// document).
+TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports) {
+  tag = {};
   if (!Available()) return TagEnd::EndOfInput;
   if (*p_ != '<') FailAt(message::ExpectedTagStart(*p_));
   ++p_;
-  std::string& text = name_;  // the name characters since "<" or the last colon
-  text.clear();
+  // The name characters since "<" or the last colon lie from mark_ to p_; once attributes have
+  // been read in between (and bytes may have been fetched), they are gathered in name_ instead.
+  mark_ = p_;
+  bool gathered = false;
+  bool hasPrefix = false;
   bool nameStarted = false;
   bool stopSeen = false;
+  auto segment = [&]() -> std::string_view {
+    return gathered ? std::string_view(name_) : std::string_view(mark_, static_cast<std::size_t>(p_ - mark_));
+  };
+  auto endOfInput = [&] {
+    mark_ = nullptr;
+    return asChild && !stopSeen ? TagEnd::NoTag : TagEnd::EndOfInput;
+  };
   for (;;) {
     const char* run = p_;
     while (p_ != lim_ && Is(*p_, ccTagName)) ++p_;
     if (p_ != run) {
-      text.append(run, p_);
       nameStarted = true;
-      if (p_ == lim_) {
-        if (!More()) return asChild && !stopSeen ? TagEnd::NoTag : TagEnd::EndOfInput;
-        continue;
-      }
-    } else if (p_ == lim_ && !More()) {
-      return asChild && !stopSeen ? TagEnd::NoTag : TagEnd::EndOfInput;
+      if (gathered) name_.append(run, p_);
+    }
+    if (p_ == lim_) {
+      if (!More()) return endOfInput();
+      continue;
     }
     const char c = *p_;
     if (IsWhitespace(c)) {
-      if (asChild && !stopSeen && c != ' ' && !StopAhead()) return TagEnd::NoTag;
+      if (asChild && !stopSeen && c != ' ' && !StopAhead()) return endOfInput();
       stopSeen = true;
       if (!nameStarted) FailAt(message::NoTagName());
+      if (!gathered) {
+        name_.assign(segment());
+        gathered = true;
+      }
       ++p_;
+      mark_ = nullptr;
       EnterReporting(false);
       ReadPropsHere(element.Props());
       EnterReporting(reports);
-    } else if (c == '/') {
-      name = text;
+      mark_ = p_;
+    } else if (c == ':') {
+      stopSeen = true;
+      prefix_.assign(segment());
+      hasPrefix = true;
+      gathered = false;
       ++p_;
-      if (!Available()) return TagEnd::EndOfInput;
+      mark_ = p_;
+    } else {  // '/' or '>'
+      if (hasPrefix) tag.prefix = prefix_;
+      if (c == '>') {
+        tag.name = segment();
+        ++p_;
+        mark_ = nullptr;
+        return TagEnd::Open;
+      }
+      // The name stays at hand (mark_ keeps it, wherever the bytes move) while the next byte is
+      // fetched.
+      const std::size_t length = static_cast<std::size_t>(p_ - mark_);
+      ++p_;
+      const bool more = Available();
+      tag.name = gathered ? std::string_view(name_) : std::string_view(mark_, length);
+      mark_ = nullptr;
+      if (!more) return TagEnd::EndOfInput;
       if (*p_ != '>') FailAt(message::ExpectedTagEnd(*p_));
       ++p_;
       return TagEnd::SelfClosed;
-    } else if (c == ':') {
-      stopSeen = true;
-      prefix = text;
-      text.clear();
-      ++p_;
-    } else {  // '>'
-      name = text;
-      ++p_;
-      return TagEnd::Open;
     }
   }
 }
@@ -127,8 +150,8 @@ bool TReader::StopAhead() {
 // Skips the whitespace before the next construct of a content and tells what it is, leaving the
 // reader on its first byte. An end tag is read through its ">"; its name goes to endName (empty
 // when the input ends inside it, or before any end tag).
-TReader::Child TReader::NextChild(std::string& endName, std::int64_t& endAt) {
-  endName.clear();
+TReader::Child TReader::NextChild(std::string_view& endName, std::int64_t& endAt) {
+  endName = {};
   if (!Skip(ccSpace)) {
     endAt = Pos();
     return Child::None;
@@ -137,29 +160,48 @@ TReader::Child TReader::NextChild(std::string& endName, std::int64_t& endAt) {
   endAt = Pos();
   mark_ = p_;
   ++p_;
-  if (!Available()) return Child::None;
+  if (!Available()) {
+    mark_ = nullptr;
+    return Child::None;
+  }
   if (*p_ == '/') {
     ++p_;
-    mark_ = nullptr;
-    // "</" prefix ":" name ">": each colon makes what came before it the prefix.
-    std::string prefix;
+    // "</" prefix ":" name ">": each colon makes what came before it the prefix. The name is
+    // read where it lies (mark_ keeps it), and gathered only behind a prefix.
+    mark_ = p_;
+    bool prefixed = false;
     for (;;) {
-      const char* run = p_;
       while (p_ != lim_ && *p_ != '>' && *p_ != ':') ++p_;
-      endName.append(run, p_);
       if (p_ == lim_) {
         if (!More()) {
-          endName.clear();
+          mark_ = nullptr;
+          endName = {};
           return Child::None;
         }
         continue;
       }
-      if (*p_++ == '>') break;
-      prefix = std::move(endName);
-      endName.clear();
+      if (*p_ == '>') break;
+      prefix_.assign(mark_, p_);
+      prefixed = true;
+      mark_ = ++p_;
     }
-    if (!prefix.empty()) endName = prefix + ":" + endName;
+    if (prefixed && !prefix_.empty()) {
+      endText_.assign(prefix_);
+      endText_ += ':';
+      endText_.append(mark_, p_);
+      endName = endText_;
+    } else {
+      endName = std::string_view(mark_, static_cast<std::size_t>(p_ - mark_));
+    }
+    ++p_;
+    mark_ = nullptr;
     return Child::None;
+  }
+  // The common case first: a name begins right after the "<".
+  if (!reporting_ && *p_ != '!' && !Is(*p_, ccTagStop)) {
+    p_ = mark_;
+    mark_ = nullptr;
+    return Child::Element;
   }
   // A comment or a CDATA section by its opening, else an ordinary element, which shows at the
   // first byte that ends a name. Where windows are reported the bytes up to it are read here, as
@@ -204,7 +246,8 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
   std::vector<Frame> stack;
   std::string topName;
   std::string topPrefix;
-  std::string endName;
+  std::string_view endName;
+  TTagName tag;
   std::int64_t endAt = 0;
 
   // The entry point's own element completes: its name, value and prefix, then the events.
@@ -240,7 +283,9 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
   };
 
   if (top != nullptr) {
-    const TagEnd end = ReadStartTag(*top, topName, topPrefix, false, reports);
+    const TagEnd end = ReadStartTag(*top, tag, false, reports);
+    topName.assign(tag.name);
+    topPrefix.assign(tag.prefix);
     if (end != TagEnd::Open) {
       completeTop({});
       return;
@@ -264,7 +309,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
     if (kind == Child::None) {
       if (frame.element == nullptr) {  // the entry point's child list ends
         topList->ShrinkToFit();
-        *listEnd = std::move(endName);
+        listEnd->assign(endName);
         return;
       }
       TSimpleXMLElemClassic& element = *frame.element;
@@ -329,12 +374,10 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
     } else {  // an ordinary element
       flushText(frame);
       std::unique_ptr<TSimpleXMLElemClassic> child = listOf(frame).MakeElement<TSimpleXMLElemClassic>();
-      std::string childName;
-      std::string childPrefix;
-      const TagEnd end = ReadStartTag(*child, childName, childPrefix, true, false);
+      const TagEnd end = ReadStartTag(*child, tag, true, false);
       if (end == TagEnd::NoTag) continue;  // the input ended: so does the content
-      child->SetName(childName);
-      child->SetPrefix(childPrefix);
+      child->SetName(tag.name);
+      child->SetPrefix(tag.prefix);
       if (end == TagEnd::Open) {
         Frame& open = stack.emplace_back();
         open.element = child.get();
@@ -349,27 +392,36 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
 
 void TReader::ReadTextRun(std::string& text) {
   text.clear();
-  bool afterSpace = false;
+  bool afterSpace = false;  // the last byte taken was a space
   for (;;) {
     const char* const begin = p_;
     const void* hit = std::memchr(p_, '<', static_cast<std::size_t>(lim_ - p_));
     const char* const stop = hit != nullptr ? static_cast<const char*>(hit) : lim_;
-    // A run of spaces becomes one space.
-    const char* copied = begin;
-    for (const char* q = begin; q != stop;) {
-      if (*q != ' ') {
-        afterSpace = false;
-        ++q;
-      } else if (!afterSpace) {
-        afterSpace = true;
-        ++q;
-      } else {
-        text.append(copied, q);
-        while (q != stop && *q == ' ') ++q;
-        copied = q;
+    const std::string_view run(begin, static_cast<std::size_t>(stop - begin));
+    // A run of spaces becomes one space. Most texts hold no two spaces in a row: they are taken
+    // whole.
+    std::size_t from = afterSpace && !run.empty() && run[0] == ' ' ? 0 : run.find("  ");
+    if (from == std::string_view::npos) {
+      text.append(run);
+    } else {
+      if (from > 0) afterSpace = false;  // the byte before the first pair is no space
+      const char* copied = begin;
+      for (const char* q = begin + from; q != stop;) {
+        if (*q != ' ') {
+          afterSpace = false;
+          ++q;
+        } else if (!afterSpace) {
+          afterSpace = true;
+          ++q;
+        } else {
+          text.append(copied, q);
+          while (q != stop && *q == ' ') ++q;
+          copied = q;
+        }
       }
+      text.append(copied, stop);
     }
-    text.append(copied, stop);
+    if (!run.empty()) afterSpace = run.back() == ' ';
     p_ = stop;
     if (hit != nullptr || !More()) return;
   }
