@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as a document under every combination of the decoding options, from a
-// stream that shows its bytes and from one that hides them (which must give the same outcome),
-// with and without events. A parse
-// error is an expected outcome; anything else (a crash, a sanitizer report, another exception,
-// a leak) is a finding.
+// stream that shows its bytes and from ones that hide them, in whole reads and in reads of a few
+// bytes (all must give the same tree, error, place of the error and final stream position), with
+// and without events. A parse error is an expected outcome; anything else (a crash, a sanitizer
+// report, another exception, a leak) is a finding.
 #include "xml/SimpleXml.h"
 
 #include "tests/xml/WriterRoundTripSupport.h"
@@ -17,11 +17,14 @@ namespace {
 
 using namespace korvane;
 
-// A stream that hides its bytes, so that the readers take their buffered path.
+// A stream that hides its bytes, so that the reader fetches them into its buffer; it hands over
+// at most maxRead bytes a read.
 class OpaqueStream : public TStream {
 public:
-  explicit OpaqueStream(std::string text) : inner_(std::move(text)) {}
-  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
+  OpaqueStream(std::string text, std::size_t maxRead) : inner_(std::move(text)), maxRead_(maxRead) {}
+  std::size_t Read(void* buffer, std::size_t count) override {
+    return inner_.Read(buffer, count < maxRead_ ? count : maxRead_);
+  }
   std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
   std::int64_t Seek(std::int64_t position) override { return inner_.Seek(position); }
   std::int64_t Position() const override { return inner_.Position(); }
@@ -29,40 +32,46 @@ public:
 
 private:
   TStringStream inner_;
+  std::size_t maxRead_;
 };
 
-// Loads input into doc; returns the error message, or "" when it loaded.
-std::string Load(TSimpleXML& doc, const std::string& input, bool opaque) {
-  std::string error;
+enum class Source { Memory, Buffered, Trickle };
+
+// Loads input into doc; returns the outcome: the error with its place, or "" when it loaded,
+// and the stream's position afterwards.
+std::string Load(TSimpleXML& doc, const std::string& input, Source source) {
+  std::string outcome;
+  TMemoryStream memory;
+  memory.WriteText(input);
+  memory.Seek(0);
+  OpaqueStream opaque(input, source == Source::Trickle ? 3 : static_cast<std::size_t>(-1));
+  TStream& stream = source == Source::Memory ? static_cast<TStream&>(memory) : opaque;
   try {
-    if (opaque) {
-      OpaqueStream stream(input);
-      doc.ReadFromStream(stream);
-    } else {
-      doc.ReadFromString(input);
-    }
+    doc.ReadFromStream(stream);
   } catch (const ESimpleXMLError& e) {
     // Rejected input; what was read so far stays in the document and is released with it.
-    error = "error: " + e.Message();
+    outcome = "error: " + e.Message() + " at " + std::to_string(e.Offset()) + " (" + std::to_string(e.Line()) +
+              ":" + std::to_string(e.Column()) + ")";
   }
   (void)doc.Root().CountElements();
-  return error;
+  return outcome + ", stream at " + std::to_string(stream.Position());
 }
 
-// Reading from memory takes short cuts the buffered path does not: both must end alike, with
-// the same error and the same tree.
-void CompareWithBufferedPath(const TSimpleXML& inMemory, const std::string& inMemoryError, const std::string& input) {
-  TSimpleXML buffered;
-  buffered.SetOptions(inMemory.Options());
-  const std::string bufferedError = Load(buffered, input, true);
-  std::string difference;
-  if (bufferedError != inMemoryError)
-    difference = "from memory: \"" + inMemoryError + "\", buffered: \"" + bufferedError + "\"";
-  else
-    difference = roundtrip::DocumentDifference(inMemory, buffered);
-  if (difference.empty()) return;
-  std::fprintf(stderr, "reading from memory and buffered differ: %s\n", difference.c_str());
-  std::abort();
+// Every source must end alike: the same outcome, the same tree.
+void CompareSources(const TSimpleXML& inMemory, const std::string& inMemoryOutcome, const std::string& input) {
+  for (Source source : {Source::Buffered, Source::Trickle}) {
+    TSimpleXML other;
+    other.SetOptions(inMemory.Options());
+    const std::string outcome = Load(other, input, source);
+    std::string difference;
+    if (outcome != inMemoryOutcome)
+      difference = "from memory: \"" + inMemoryOutcome + "\", fetched: \"" + outcome + "\"";
+    else
+      difference = roundtrip::DocumentDifference(inMemory, other);
+    if (difference.empty()) continue;
+    std::fprintf(stderr, "reading from memory and fetching differ: %s\n", difference.c_str());
+    std::abort();
+  }
 }
 
 // Writes what was read; when the writer can represent that tree, reading the text back must give
@@ -97,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (TSimpleXMLOptions options : optionSets) {
     TSimpleXML doc;
     doc.SetOptions(options);
-    const std::string error = Load(doc, input, false);
-    if (options == optionSets[0]) CompareWithBufferedPath(doc, error, input);
+    const std::string outcome = Load(doc, input, Source::Memory);
+    CompareSources(doc, outcome, input);
     WriteThenRead(doc);
   }
   // The buffered path, with every event assigned.
@@ -107,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   doc.SetOnLoadProgress([&](TSimpleXML&, std::int32_t, std::int32_t) { ++reports; });
   doc.SetOnTagParsed([&](TSimpleXML&, const std::string&) { ++reports; });
   doc.SetOnValueParsed([&](TSimpleXML&, const std::string&, const std::string&) { ++reports; });
-  Load(doc, input, true);
+  Load(doc, input, Source::Trickle);
   return 0;
 }

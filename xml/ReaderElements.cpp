@@ -131,8 +131,10 @@ TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, TTagName& 
 // Whether a byte that ends a name (space, ':', '>' or '/') comes before the end of the input;
 // consumes nothing. Only a name ended by a tab or a line break asks.
 bool TReader::StopAhead() {
-  const char* keep = mark_;
-  mark_ = p_;
+  // The bytes from mark_ (or from here) stay at hand while the look ahead fetches more.
+  const bool marked = mark_ != nullptr;
+  if (!marked) mark_ = p_;
+  const std::ptrdiff_t here = p_ - mark_;
   bool found = false;
   for (;;) {
     while (p_ != lim_ && !Is(*p_, ccTagStop)) ++p_;
@@ -142,8 +144,8 @@ bool TReader::StopAhead() {
     }
     if (!More()) break;
   }
-  p_ = mark_;  // back to where the look ahead began
-  mark_ = keep;
+  p_ = mark_ + here;  // back to where the look ahead began
+  if (!marked) mark_ = nullptr;
   return found;
 }
 
