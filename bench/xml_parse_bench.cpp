@@ -4,7 +4,8 @@
 // Exclude; two-space indent, CR LF line ends; 10^4, 10^5 and 10^6 entries (about 1.2, 12 and
 // 120 MB). The peers get the entry names with a letter in front ("e0"), as XML names may not
 // begin with a digit. Each library parses the text held in memory into its own tree; the timed
-// part is the parse, not the release of the tree.
+// part is the parse and the release of the tree, as a program that loads a document, uses it
+// and lets it go pays for both.
 //
 // Figures are warm (in-process, repeated). The table at the end gives MB/s per library and our
 // speed relative to each peer (above 1: we are faster). "--cold <library> <entries>" instead
@@ -67,7 +68,7 @@ const std::string& Text(int entries, bool prefixed) {
 }
 
 // A library's parse: loads text and leaves a tree behind in the object it returns, which the
-// caller releases outside the timing.
+// caller releases inside the timing.
 using Parse = std::function<std::shared_ptr<void>(const std::string&)>;
 
 struct Library {
@@ -144,10 +145,8 @@ void BM_Parse(benchmark::State& state, const Library& library) {
   for (auto _ : state) {
     double start = ThreadSeconds();
     std::shared_ptr<void> tree = library.parse(text);
-    total += ThreadSeconds() - start;
-    state.PauseTiming();
     tree.reset();
-    state.ResumeTiming();
+    total += ThreadSeconds() - start;
   }
   double perParse = total / static_cast<double>(state.iterations());
   auto key = std::make_pair(std::string(library.name), entries);
@@ -158,7 +157,9 @@ void BM_Parse(benchmark::State& state, const Library& library) {
 }
 
 void PrintTable() {
-  std::printf("\nWarm parse from memory, MB/s of processor time (1 MB = 10^6 bytes), and our speed / peer speed\n");
+  std::printf(
+      "\nWarm parse from memory and release of the tree, MB/s of processor time (1 MB = 10^6 bytes), and our speed / "
+      "peer speed\n");
   std::printf("%9s", "entries");
   for (const Library& library : Libraries()) std::printf(" %10s", library.name);
   for (const Library& library : Libraries())

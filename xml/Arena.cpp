@@ -55,6 +55,13 @@ public:
     FreeAligned(slab);
   }
 
+  void ReleaseAll() noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [slab, bytes] : slabs_) FreeAligned(slab);
+    slabs_.clear();
+    cachedBytes_ = 0;
+  }
+
   std::size_t CachedBytes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return cachedBytes_;
@@ -88,10 +95,16 @@ TXmlArena::~TXmlArena() {
 
 std::size_t TXmlArena::CachedSlabBytes() { return TSlabCache::Instance().CachedBytes(); }
 
-void TXmlArena::Abandon() {
+void TXmlArena::Abandon() noexcept {
   abandoned_ = true;
-  if (live_ == 0) delete this;
+  ReleaseIfDone();
 }
+
+void TXmlArena::ReleaseIfDone() noexcept {
+  if (live_ == 0 && abandoned_) std::unique_ptr<TXmlArena> last(this);
+}
+
+void TXmlArena::ReleaseCachedSlabs() noexcept { TSlabCache::Instance().ReleaseAll(); }
 
 void* TXmlArena::AllocateSlow(std::size_t size) {
   FreePiece*& head = free_[size / 8 - 1];
@@ -149,7 +162,8 @@ void TXmlArena::Deallocate(void* piece, std::size_t bytes) {
   free_[size / 8 - 1] = freed;
   KORVANE_POISON(piece, size);
   bytesInUse_ -= size;
-  if (--live_ == 0 && abandoned_) delete this;
+  --live_;
+  ReleaseIfDone();
 }
 
 void* TXmlArena::AllocateFrom(TXmlArena* arena, std::size_t bytes) {

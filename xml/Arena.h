@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,10 +36,14 @@ public:
   static constexpr std::size_t ChunkSize = 64 * 1024;
   static constexpr std::size_t MaxPiece = 512;
 
-  // A new arena, held by its creator until Abandon.
-  static TXmlArena* Create() { return new TXmlArena(); }
-  // The creator lets go; the arena goes as soon as no piece is in use.
-  void Abandon();
+  // The creator's hold on an arena: letting go abandons it, and the arena goes as soon as no
+  // piece is in use.
+  struct Abandoner {
+    void operator()(TXmlArena* arena) const noexcept { arena->Abandon(); }
+  };
+  using Handle = std::unique_ptr<TXmlArena, Abandoner>;
+
+  static Handle Create() { return Handle(new TXmlArena()); }
 
   // The arena that handed out piece.
   static TXmlArena& Of(const void* piece) {
@@ -60,8 +65,10 @@ public:
   // The bytes of the pieces in use (each rounded up to a multiple of 8).
   std::size_t BytesInUse() const { return bytesInUse_; }
   std::size_t SlabBytes() const { return slabBytes_; }
-  // The bytes of released slabs kept for the next arenas, all arenas together.
+  // The bytes of released slabs kept for the next arenas, all arenas together (at most 64 MiB),
+  // and their return to the heap.
   static std::size_t CachedSlabBytes();
+  static void ReleaseCachedSlabs() noexcept;
 
   TXmlArena(const TXmlArena&) = delete;
   TXmlArena& operator=(const TXmlArena&) = delete;
@@ -80,8 +87,12 @@ private:
   // out of line.
   static constexpr bool kPoisons = KORVANE_ARENA_POISONS != 0;
 
+  friend struct std::default_delete<TXmlArena>;
   TXmlArena() = default;
   ~TXmlArena();
+  void Abandon() noexcept;
+  // Goes when the document has let go and the last piece has come back.
+  void ReleaseIfDone() noexcept;
   void* AllocateSlow(std::size_t bytes);
   void StartChunk();
 

@@ -5,20 +5,21 @@ namespace korvane {
 
 TSimpleXML::TSimpleXML() : arena_(TXmlArena::Create()), prolog_(std::make_unique<TSimpleXMLElemsProlog>()) {
   try {
-    root_ = TSimpleXMLElem::Make<TSimpleXMLElemClassic>(arena_, nullptr);
+    root_ = TSimpleXMLElem::Make<TSimpleXMLElemClassic>(arena_.get(), nullptr);
     root_->SetDocument(this);
   } catch (...) {
     root_.reset();
-    arena_->Abandon();
     throw;
   }
 }
 
 TSimpleXML::~TSimpleXML() {
+  // The tree first, then the arena it lives in (declared before it, released after it).
   root_.reset();
   prolog_.reset();
-  arena_->Abandon();
 }
+
+void TSimpleXML::ReleaseCachedMemory() noexcept { TXmlArena::ReleaseCachedSlabs(); }
 
 void TSimpleXML::SetIndentString(std::string_view Value) {
   for (char c : Value)

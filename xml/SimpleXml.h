@@ -2,6 +2,18 @@
 // The XML document: a prolog and a root element over a tree of elements of seven kinds, each with
 // an ordered child list and an attribute list; its parser reads XML text into it and its writer
 // turns it back into text in a fixed, line-oriented layout.
+//
+// Ownership: a document owns its prolog and root; every list owns its entries; parent, owner
+// list and document links are back references. Elements made for a document live in that
+// document's memory, which outlives the document while any of them lives on elsewhere (an element
+// moved into another document's tree).
+//
+// Threads: nothing here is synchronised. A document, and every document that holds elements
+// moved from it (they share its memory), is used by one thread at a time; unrelated documents may
+// be used on different threads at once.
+//
+// Errors: reading raises ESimpleXMLError with a fixed message and the place of the fault;
+// stream and file errors and whatever an event handler raises pass through unchanged.
 
 #include "platform/Component.h"
 #include "platform/EnumSet.h"
@@ -10,6 +22,7 @@
 #include "platform/NameIndex.h"
 #include "platform/Streams.h"
 #include "xml/Arena.h"
+#include "xml/FlaggedPointer.h"
 #include "xml/PackedText.h"
 
 #include <cstdint>
@@ -77,19 +90,6 @@ std::string DecodeEntities(std::string_view Text);  // five named entities only
 
 // ---------------------------------------------------------------------------------------------
 // Elements
-
-// A pointer with a flag in its lowest bit (the objects pointed to are aligned to 8 bytes).
-template <class T>
-class TFlaggedPointer {
-public:
-  T* Pointer() const { return reinterpret_cast<T*>(bits_ & ~std::uintptr_t{1}); }
-  bool Flag() const { return (bits_ & 1) != 0; }
-  void Set(T* pointer, bool flag) { bits_ = reinterpret_cast<std::uintptr_t>(pointer) | (flag ? 1 : 0); }
-  void SetPointer(T* pointer) { Set(pointer, Flag()); }
-
-private:
-  std::uintptr_t bits_ = 0;
-};
 
 class TSimpleXMLElem {
 public:
@@ -451,6 +451,10 @@ public:
   TSimpleXML();
   ~TSimpleXML() override;
 
+  // Memory that released documents leave for the next ones (at most 64 MiB for the process)
+  // goes back to the heap. Safe to call from any thread at any time.
+  static void ReleaseCachedMemory() noexcept;
+
   const char* ClassName() const override { return "TSimpleXML"; }
 
   const std::string& FileName() const { return fileName_; }
@@ -504,7 +508,7 @@ public:
 private:
   std::string fileName_;
   TSimpleXMLOptions options_{sxoAutoIndent, sxoAutoEncodeValue, sxoAutoEncodeEntity};
-  TXmlArena* arena_;  // the tree's memory; abandoned when the document goes
+  TXmlArena::Handle arena_;  // the tree's memory; abandoned when the document goes
   std::unique_ptr<TSimpleXMLElemClassic> root_;
   TOnSimpleXMLParsed onTagParsed_;
   TOnValueParsed onValueParsed_;

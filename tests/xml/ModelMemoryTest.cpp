@@ -307,7 +307,8 @@ TEST(ModelMemoryEntryNames, RenameToAPartOfItsOwnName) {
 }
 
 TEST(ModelMemoryArena, FreedPiecesAreReusedAndNameTheirArena) {
-  TXmlArena* arena = TXmlArena::Create();
+  TXmlArena::Handle handle = TXmlArena::Create();
+  TXmlArena* arena = handle.get();
   const std::size_t sizes[] = {1, 8, 24, 64, 200, TXmlArena::MaxPiece};
   std::vector<std::pair<void*, std::size_t>> pieces;
   std::size_t slabBytes = 0;
@@ -342,9 +343,26 @@ TEST(ModelMemoryArena, FreedPiecesAreReusedAndNameTheirArena) {
   EXPECT_EQ(arena->PiecesInUse(), 1u);
 
   // Abandoned with a piece in use, the arena stays until that piece comes back.
-  arena->Abandon();
+  handle.reset();
   EXPECT_EQ(arena->PiecesInUse(), 1u);
   TXmlArena::Free(arena, atLimit, TXmlArena::MaxPiece);
+}
+
+TEST(ModelMemoryArena, CachedMemoryCanBeReleased) {
+  {
+    TSimpleXML doc;
+    std::string xml = "<r>";
+    for (int i = 0; i < 20000; ++i) xml += "<e>" + std::to_string(i) + "</e>";
+    doc.ReadFromString(xml + "</r>");
+  }
+  EXPECT_GT(TXmlArena::CachedSlabBytes(), 0u);
+  TSimpleXML::ReleaseCachedMemory();
+  EXPECT_EQ(TXmlArena::CachedSlabBytes(), 0u);
+  // Documents go on working with a fresh cache.
+  TSimpleXML doc;
+  doc.ReadFromString("<r><e>1</e></r>");
+  EXPECT_EQ(doc.Root().Value(), "");
+  EXPECT_EQ(doc.Root().Children().Item(0)->Value(), "1");
 }
 
 TEST(ModelMemoryArena, ReloadingADocumentStaysBounded) {
