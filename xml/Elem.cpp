@@ -131,7 +131,7 @@ TSimpleXMLElems& TSimpleXMLElem::Children() {
     } else {
       void* memory = arena->Allocate(sizeof(TSimpleXMLElems));
       children_.reset(::new (memory) TSimpleXMLElems(this));
-      children_->inArena_ = 1;
+      children_->parent_.Set(this, true);
     }
   }
   return *children_;

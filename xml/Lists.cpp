@@ -21,15 +21,14 @@ bool AutoCreates(const TSimpleXMLElem* parent) {
 // ---- TSimpleXMLElems
 
 TSimpleXMLElems::~TSimpleXMLElems() {
-  parent_ = nullptr;
+  parent_.SetPointer(nullptr);
   TSimpleXMLElems::Clear();
-  if (items_ != nullptr) TXmlArena::Free(Arena(), items_, std::size_t{capacity_} * sizeof(TSimpleXMLElem*));
 }
 
 void* TSimpleXMLElems::operator new(std::size_t Size) { return ::operator new(Size); }
 
 void TSimpleXMLElems::operator delete(TSimpleXMLElems* List, std::destroying_delete_t) {
-  const bool inArena = List->inArena_ != 0;
+  const bool inArena = List->parent_.Flag();
   void* memory = dynamic_cast<void*>(List);
   List->~TSimpleXMLElems();
   if (inArena)
@@ -41,16 +40,16 @@ void TSimpleXMLElems::operator delete(TSimpleXMLElems* List, std::destroying_del
 void TSimpleXMLElems::Clear() {
   // Released without recursion: each element gives up its children before it goes, so a tree of
   // any depth is released with a flat loop.
-  std::vector<TSimpleXMLElem*> pending(items_, items_ + count_);
+  std::vector<TSimpleXMLElem*> pending(entries_.begin(), entries_.end());
   std::reverse(pending.begin(), pending.end());
-  count_ = 0;
+  entries_.Forget();
   IndexChanged();
   while (!pending.empty()) {
     std::unique_ptr<TSimpleXMLElem> element(pending.back());
     pending.pop_back();
     if (TSimpleXMLElems* children = element->children_.get()) {
-      for (std::uint32_t i = children->count_; i-- > 0;) pending.push_back(children->items_[i]);
-      children->count_ = 0;
+      for (std::uint32_t i = children->entries_.Count(); i-- > 0;) pending.push_back(children->entries_[i]);
+      children->entries_.Forget();
       children->IndexChanged();
     }
   }
@@ -59,28 +58,29 @@ void TSimpleXMLElems::Clear() {
 TSimpleXMLElem* TSimpleXMLElems::Item(int Index) const {
   if (Index < 0) throw ListIndexError(Index);
   if (Index >= Count()) return nullptr;
-  return items_[Index];
+  return entries_[static_cast<std::uint32_t>(Index)];
 }
 
 std::string_view TSimpleXMLElems::EntryName(int Index) const {
   if (Index < 0 || Index >= Count()) throw ListIndexError(Index);
-  return items_[Index]->EntryName();
+  return entries_[static_cast<std::uint32_t>(Index)]->EntryName();
 }
 
 int TSimpleXMLElems::IndexOf(std::string_view Name) {
-  if (count_ <= kScanMax) {
-    for (std::uint32_t i = count_; i-- > 0;)
-      if (SameText(items_[i]->EntryName(), Name)) return static_cast<int>(i);
+  const std::uint32_t count = entries_.Count();
+  if (count <= kScanMax) {
+    for (std::uint32_t i = count; i-- > 0;)
+      if (SameText(entries_[i]->EntryName(), Name)) return static_cast<int>(i);
     return -1;
   }
   if (!index_) index_ = std::make_unique<TNameIndex>();
-  return static_cast<int>(index_->Find(Name, count_, NameAt()));
+  return static_cast<int>(index_->Find(Name, count, NameAt()));
 }
 
 TSimpleXMLElem* TSimpleXMLElems::Lookup(std::string_view Name, std::string_view DefaultValue) {
   int index = IndexOf(Name);
-  if (index >= 0) return items_[index];
-  if (AutoCreates(parent_)) return &Add(Name, DefaultValue);
+  if (index >= 0) return entries_[static_cast<std::uint32_t>(index)];
+  if (AutoCreates(parent_.Pointer())) return &Add(Name, DefaultValue);
   return nullptr;
 }
 
@@ -95,12 +95,12 @@ void TSimpleXMLElems::CheckNotInside(const TSimpleXMLElem& element) const {
   // The list's owner must not end up inside the element it takes in: that would make the
   // element own itself. Only an element with children can hold the list's owner, so a new leaf
   // costs no walk up the tree.
-  if (parent_ == &element) throw ESimpleXMLError("Cannot append an element to a list inside itself");
+  if (parent_.Pointer() == &element) throw ESimpleXMLError("Cannot append an element to a list inside itself");
   if (element.ChildCount() == 0) return;
-  for (const TSimpleXMLElem* owner = parent_; owner != nullptr;) {
+  for (const TSimpleXMLElem* owner = parent_.Pointer(); owner != nullptr;) {
     if (owner == &element) throw ESimpleXMLError("Cannot append an element to a list inside itself");
     const TSimpleXMLElems* holder = owner->holder_.Pointer();
-    owner = holder ? holder->parent_ : nullptr;
+    owner = holder ? holder->parent_.Pointer() : nullptr;
   }
 }
 
@@ -108,7 +108,7 @@ void TSimpleXMLElems::Append(TSimpleXMLElem& Element) {
   TSimpleXMLElems* holder = Element.holder_.Pointer();
   if (holder == nullptr) throw ESimpleXMLError("Cannot append an element that no list holds");
   CheckNotInside(Element);
-  Reserve(count_ + 1);  // so that taking it in cannot fail once it is out of its list
+  Reserve(entries_.Count() + 1);  // so that taking it in cannot fail once it is out of its list
   Take(holder->Extract(Element), true);
 }
 
@@ -117,74 +117,37 @@ TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Eleme
 }
 
 TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, bool appended) {
-  if (count_ == capacity_) {
-    if (count_ >= static_cast<std::uint32_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
+  const std::uint32_t count = entries_.Count();
+  if (count == entries_.Capacity()) {
+    if (count >= static_cast<std::uint32_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
     // Four at first: lists of a few entries are the most common.
-    Reserve(count_ < 4 ? 4 : std::min<std::uint32_t>(count_ * 2, INT32_MAX));
+    Reserve(count < 4 ? 4 : std::min<std::uint32_t>(count * 2, INT32_MAX));
   }
   TSimpleXMLElem* taken = element.release();
   taken->holder_.Set(this, appended);
   // Its parent is the list's, as for the elements the list makes: a parent elsewhere could be
   // released while this element lives on in this list.
-  taken->parent_.SetPointer(parent_);
+  taken->parent_.SetPointer(parent_.Pointer());
   taken->ClearEntryName();  // the entry takes the element's current name
-  items_[count_++] = taken;
+  entries_.Push(taken);
   // The new entry is the last of its name, so a valid index stays valid.
-  if (index_) index_->Appended(count_ - 1, NameAt());
+  if (index_) index_->Appended(entries_.Count() - 1, NameAt());
   return *taken;
 }
 
-void TSimpleXMLElems::Reserve(std::uint32_t capacity) {
-  if (capacity <= capacity_) return;
-  TXmlArena* arena = Arena();
-  const std::size_t oldBytes = std::size_t{capacity_} * sizeof(TSimpleXMLElem*);
-  const std::size_t newBytes = std::size_t{capacity} * sizeof(TSimpleXMLElem*);
-  void* grown;
-  if (items_ != nullptr && (arena == nullptr || oldBytes > TXmlArena::MaxPiece)) {
-    // Both on the heap: let it move the block (or the pages) as it can.
-    grown = std::realloc(items_, newBytes);
-    if (grown == nullptr) throw std::bad_alloc();
-  } else {
-    grown = TXmlArena::AllocateFrom(arena, newBytes);
-    if (count_ != 0) std::memcpy(grown, items_, count_ * sizeof(TSimpleXMLElem*));
-    if (items_ != nullptr) TXmlArena::Free(arena, items_, oldBytes);
-  }
-  items_ = static_cast<TSimpleXMLElem**>(grown);
-  capacity_ = capacity;
-}
+void TSimpleXMLElems::Reserve(std::uint32_t capacity) { entries_.Reserve(Arena(), capacity); }
 
-void TSimpleXMLElems::ShrinkToFit() {
-  if (count_ == capacity_) return;
-  TXmlArena* arena = Arena();
-  const std::size_t oldBytes = std::size_t{capacity_} * sizeof(TSimpleXMLElem*);
-  const std::size_t newBytes = std::size_t{count_} * sizeof(TSimpleXMLElem*);
-  void* shrunk = nullptr;
-  if (count_ != 0) {
-    if (arena == nullptr || (oldBytes > TXmlArena::MaxPiece && newBytes > TXmlArena::MaxPiece)) {
-      shrunk = std::realloc(items_, newBytes);
-      if (shrunk == nullptr) return;  // keeps the larger block
-      items_ = static_cast<TSimpleXMLElem**>(shrunk);
-      capacity_ = count_;
-      return;
-    }
-    shrunk = TXmlArena::AllocateFrom(arena, newBytes);
-    std::memcpy(shrunk, items_, newBytes);
-  }
-  TXmlArena::Free(arena, items_, oldBytes);
-  items_ = static_cast<TSimpleXMLElem**>(shrunk);
-  capacity_ = count_;
-}
+void TSimpleXMLElems::ShrinkToFit() { entries_.ShrinkToFit(Arena()); }
 
 void TSimpleXMLElems::Remove(std::uint32_t position) {
-  std::memmove(items_ + position, items_ + position + 1, (count_ - position - 1) * sizeof(TSimpleXMLElem*));
-  --count_;
+  entries_.Erase(position);
   IndexChanged();
 }
 
 std::unique_ptr<TSimpleXMLElem> TSimpleXMLElems::Extract(const TSimpleXMLElem& element) {
-  for (std::uint32_t i = count_; i-- > 0;) {
-    if (items_[i] != &element) continue;
-    std::unique_ptr<TSimpleXMLElem> result(items_[i]);
+  for (std::uint32_t i = entries_.Count(); i-- > 0;) {
+    if (entries_[i] != &element) continue;
+    std::unique_ptr<TSimpleXMLElem> result(entries_[i]);
     Remove(i);
     result->holder_.Set(nullptr, false);
     return result;
@@ -194,7 +157,7 @@ std::unique_ptr<TSimpleXMLElem> TSimpleXMLElems::Extract(const TSimpleXMLElem& e
 
 void TSimpleXMLElems::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
-  std::unique_ptr<TSimpleXMLElem> element(items_[Index]);
+  std::unique_ptr<TSimpleXMLElem> element(entries_[static_cast<std::uint32_t>(Index)]);
   Remove(static_cast<std::uint32_t>(Index));
   element->holder_.Set(nullptr, false);
 }
@@ -211,7 +174,7 @@ void TSimpleXMLElems::RenameEntry(const TSimpleXMLElem* Element, std::string_vie
 }
 
 std::size_t TSimpleXMLElems::MemoryUsed() const {
-  return sizeof(*this) + std::size_t{capacity_} * sizeof(TSimpleXMLElem*) + (index_ ? index_->MemoryUsed() : 0);
+  return sizeof(*this) + entries_.BytesReserved() + (index_ ? index_->MemoryUsed() : 0);
 }
 
 // ---- TSimpleXMLProps

@@ -22,6 +22,7 @@
 #include "platform/NameIndex.h"
 #include "platform/Streams.h"
 #include "xml/Arena.h"
+#include "xml/EntryArray.h"
 #include "xml/FlaggedPointer.h"
 #include "xml/PackedText.h"
 
@@ -263,7 +264,7 @@ public:
 // unless the two have come apart (see SetName), so entries hold only the element.
 class TSimpleXMLElems {
 public:
-  explicit TSimpleXMLElems(TSimpleXMLElem* AParent) : parent_(AParent) {}
+  explicit TSimpleXMLElems(TSimpleXMLElem* AParent) { parent_.Set(AParent, false); }
   virtual ~TSimpleXMLElems();
   TSimpleXMLElems(const TSimpleXMLElems&) = delete;
   TSimpleXMLElems& operator=(const TSimpleXMLElems&) = delete;
@@ -272,8 +273,8 @@ public:
 
   virtual void Clear();
 
-  TSimpleXMLElem* Parent() const { return parent_; }
-  int Count() const { return static_cast<int>(count_); }
+  TSimpleXMLElem* Parent() const { return parent_.Pointer(); }
+  int Count() const { return static_cast<int>(entries_.Count()); }
   // None at or past the end; a negative index raises the list index error.
   TSimpleXMLElem* Item(int Index) const;
   std::string_view EntryName(int Index) const;
@@ -303,7 +304,8 @@ public:
   // A new element of kind T for this list (its parent is the list's Parent), not yet added.
   template <class T>
   std::unique_ptr<T> MakeElement() const {
-    return TSimpleXMLElem::Make<T>(parent_ != nullptr ? parent_->Arena() : nullptr, parent_);
+    TSimpleXMLElem* parent = parent_.Pointer();
+    return TSimpleXMLElem::Make<T>(parent != nullptr ? parent->Arena() : nullptr, parent);
   }
 
   // Out of range: nothing happens.
@@ -327,7 +329,7 @@ private:
   // Lists this short are searched from the end instead of through a hash index.
   static constexpr std::uint32_t kScanMax = 8;
 
-  TXmlArena* Arena() const { return inArena_ ? &TXmlArena::Of(this) : nullptr; }
+  TXmlArena* Arena() const { return parent_.Flag() ? &TXmlArena::Of(this) : nullptr; }
   TSimpleXMLElem& Take(std::unique_ptr<TSimpleXMLElem> element, bool appended);
   void CheckNotInside(const TSimpleXMLElem& element) const;
   std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
@@ -335,15 +337,14 @@ private:
   void Remove(std::uint32_t position);
   void IndexChanged() { index_.reset(); }
   auto NameAt() const {
-    return [this](std::size_t i) -> std::string_view { return items_[i]->EntryName(); };
+    return [this](std::size_t i) -> std::string_view {
+      return entries_[static_cast<std::uint32_t>(i)]->EntryName();
+    };
   }
 
-  TSimpleXMLElem* parent_;
-  TSimpleXMLElem** items_ = nullptr;  // owned: count_ elements, room for capacity_
-  std::uint32_t count_ = 0;
-  std::uint32_t capacity_ : 31 = 0;
-  std::uint32_t inArena_ : 1 = 0;
-  std::unique_ptr<TNameIndex> index_;  // long lists only, once searched
+  TFlaggedPointer<TSimpleXMLElem> parent_;  // flag: the list lives in an arena
+  TEntryArray entries_;                     // owns the elements it points to
+  std::unique_ptr<TNameIndex> index_;       // long lists only, once searched
 };
 
 class TSimpleXMLProp {

@@ -285,10 +285,11 @@ void TreeWriter::Drain() {
   while (!stack_.empty()) {
     Frame& top = stack_.back();
     const TSimpleXMLElems& list = *top.element->ChildrenIfAny();
-    if (static_cast<std::uint32_t>(top.next) < list.count_) {
-      TSimpleXMLElem& child = *list.items_[top.next++];
+    if (static_cast<std::uint32_t>(top.next) < list.entries_.Count()) {
+      TSimpleXMLElem& child = *list.entries_[static_cast<std::uint32_t>(top.next++)];
       // Elements may lie scattered in memory: ask for the next one while this one is written.
-      if (static_cast<std::uint32_t>(top.next) < list.count_) __builtin_prefetch(list.items_[top.next]);
+      if (static_cast<std::uint32_t>(top.next) < list.entries_.Count())
+        __builtin_prefetch(list.entries_[static_cast<std::uint32_t>(top.next)]);
       indent_.resize(top.childIndent);
       // A child normally belongs to the tree of the element that lists it; one whose parent is
       // elsewhere (moved in by Append) takes its document from its own ancestors.

@@ -1,0 +1,72 @@
+#include "xml/EntryArray.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace korvane {
+
+void TEntryArray::Release() noexcept {
+  if (items_ == nullptr) return;
+  if (inArena_ != 0)
+    TXmlArena::Of(items_).Deallocate(items_, BytesReserved());
+  else
+    std::free(items_);
+  items_ = nullptr;
+}
+
+void TEntryArray::Reserve(TXmlArena* arena, std::uint32_t capacity) {
+  if (capacity <= capacity_) return;
+  const std::size_t newBytes = std::size_t{capacity} * sizeof(TSimpleXMLElem*);
+  if (items_ != nullptr && inArena_ == 0) {
+    // Both on the heap: let it move the block (or the pages) as it can.
+    void* grown = std::realloc(items_, newBytes);
+    if (grown == nullptr) throw std::bad_alloc();
+    items_ = static_cast<TSimpleXMLElem**>(grown);
+    capacity_ = capacity;
+    return;
+  }
+  const bool toArena = arena != nullptr && newBytes <= TXmlArena::MaxPiece;
+  void* grown = TXmlArena::AllocateFrom(toArena ? arena : nullptr, newBytes);
+  if (count_ != 0) std::memcpy(grown, items_, count_ * sizeof(TSimpleXMLElem*));
+  Release();
+  items_ = static_cast<TSimpleXMLElem**>(grown);
+  capacity_ = capacity;
+  inArena_ = toArena ? 1 : 0;
+}
+
+void TEntryArray::ShrinkToFit(TXmlArena* arena) noexcept {
+  if (count_ == capacity_) return;
+  const std::size_t newBytes = std::size_t{count_} * sizeof(TSimpleXMLElem*);
+  if (count_ == 0) {
+    Release();
+    capacity_ = 0;
+    return;
+  }
+  const bool toArena = arena != nullptr && newBytes <= TXmlArena::MaxPiece;
+  if (!toArena && inArena_ == 0) {
+    void* shrunk = std::realloc(items_, newBytes);
+    if (shrunk == nullptr) return;  // keeps the larger block
+    items_ = static_cast<TSimpleXMLElem**>(shrunk);
+    capacity_ = count_;
+    return;
+  }
+  void* shrunk;
+  try {
+    shrunk = TXmlArena::AllocateFrom(toArena ? arena : nullptr, newBytes);
+  } catch (const std::bad_alloc&) {
+    return;  // keeps the larger block
+  }
+  std::memcpy(shrunk, items_, newBytes);
+  Release();
+  items_ = static_cast<TSimpleXMLElem**>(shrunk);
+  capacity_ = count_;
+  inArena_ = toArena ? 1 : 0;
+}
+
+void TEntryArray::Erase(std::uint32_t position) {
+  std::memmove(items_ + position, items_ + position + 1, (count_ - position - 1) * sizeof(TSimpleXMLElem*));
+  --count_;
+}
+
+}  // namespace korvane

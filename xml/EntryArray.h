@@ -1,0 +1,47 @@
+#pragma once
+// Internal to the model: the slots of a child list. An array of element pointers, taken from the
+// list's arena while it fits in an arena piece and from the heap beyond that. It owns the array,
+// not the elements the slots point to.
+
+#include "xml/Arena.h"
+
+#include <cstdint>
+
+namespace korvane {
+
+class TSimpleXMLElem;
+
+class TEntryArray {
+public:
+  TEntryArray() = default;
+  ~TEntryArray() { Release(); }
+  TEntryArray(const TEntryArray&) = delete;
+  TEntryArray& operator=(const TEntryArray&) = delete;
+
+  TSimpleXMLElem* operator[](std::uint32_t index) const { return items_[index]; }
+  TSimpleXMLElem* const* begin() const { return items_; }
+  TSimpleXMLElem* const* end() const { return items_ + count_; }
+  std::uint32_t Count() const { return count_; }
+  std::uint32_t Capacity() const { return capacity_; }
+  std::size_t BytesReserved() const { return std::size_t{capacity_} * sizeof(TSimpleXMLElem*); }
+
+  // Room for capacity slots (arena: the list's, or none). Raises std::bad_alloc.
+  void Reserve(TXmlArena* arena, std::uint32_t capacity);
+  // Gives back the room past the last slot; keeps it when the heap has none to spare.
+  void ShrinkToFit(TXmlArena* arena) noexcept;
+  // Takes element into the next slot; the room must be reserved.
+  void Push(TSimpleXMLElem* element) { items_[count_++] = element; }
+  void Erase(std::uint32_t position);
+  // Empties the slots (the elements are the caller's to release) and keeps the room.
+  void Forget() { count_ = 0; }
+
+private:
+  void Release() noexcept;
+
+  TSimpleXMLElem** items_ = nullptr;
+  std::uint32_t count_ = 0;
+  std::uint32_t capacity_ : 31 = 0;
+  std::uint32_t inArena_ : 1 = 0;  // the array is a piece of an arena
+};
+
+}  // namespace korvane
