@@ -1,7 +1,7 @@
-// The readers take short cuts over a stream that holds its bytes in memory: a child that is a
-// plain "<name>text</name>" is read in one pass, and the scan between children looks at the
-// bytes where they lie. Each input here is near the edge of those short cuts; read from memory
-// it must give what the buffered path gives: the same tree, the same error, the same position.
+// The reader scans a stream that holds its bytes in memory where they lie, and fetches the bytes
+// of any other stream into a buffer. Each input here sits near an edge of the grammar (plain
+// leaves, names, end tags, spaces, decoding); read from memory it must give what the buffered
+// reading gives: the same tree, the same error, the same position.
 #include "ReaderTestSupport.h"
 
 #include <gtest/gtest.h>
