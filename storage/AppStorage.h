@@ -41,9 +41,10 @@ public:
   // reach the override, and the options object exists from construction on. nullptr stands for
   // TAppStorageOptions.
   explicit TCustomAppStorage(TAppStorageOptionsClass OptionsClass = nullptr);
-  // Flushes first; a failure of that flush is dropped here (call Flush to see it). Descendants
-  // whose Flush writes call FlushOnDestroy from their own destructor, while their content and
-  // their override still exist.
+  // Writes nothing itself: a destructor reaches no override, and this class's Flush has nothing
+  // to write. Descendants whose Flush writes call FlushOnDestroy from their own destructor, while
+  // their content and their override still exist; a failure there is dropped (call Flush to see
+  // it).
   ~TCustomAppStorage() override;
   const char* ClassName() const override { return "TCustomAppStorage"; }
 

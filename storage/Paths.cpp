@@ -3,6 +3,7 @@
 // allocation beyond their results.
 
 #include "storage/AppStorage.h"
+#include "storage/PathSegments.h"
 
 #include "platform/Text.h"
 
@@ -26,25 +27,20 @@ void TCustomAppStorage::AppendJoinedPaths(std::string& Result, std::span<const s
   Result.reserve(base + total);
 
   for (std::size_t i = start; i < Parts.size(); ++i) {
-    const std::string_view part = Parts[i];
-    std::size_t pos = 0;
-    while (pos <= part.size()) {
-      std::size_t end = part.find('\\', pos);
-      if (end == std::string_view::npos) end = part.size();
-      const std::string_view piece = part.substr(pos, end - pos);
-      pos = end + 1;
-      if (piece.empty()) continue;
+    ForEachPathSegment(Parts[i], [&](std::string_view piece) {
+      if (piece.empty()) return true;
       if (AllFullStops(piece)) {
         // n full stops step back n - 1 segments, as many as there are.
         for (std::size_t back = piece.size() - 1; back > 0 && Result.size() > base; --back) {
           const std::size_t cut = Result.rfind('\\');
           Result.resize(cut == std::string::npos || cut < base ? base : cut);
         }
-        continue;
+        return true;
       }
       if (Result.size() > base) Result += '\\';
       Result.append(piece);
-    }
+      return true;
+    });
   }
   if (Trim(std::string_view(Result).substr(base)).empty()) Result.resize(base);
 }

@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "storage/AppStorage.h"
+#include "storage/PathSegments.h"
 
 namespace korvane {
 
@@ -12,15 +13,9 @@ namespace {
 bool IsNormalPath(std::string_view path) {
   if (path.empty()) return true;
   if (Trim(path).empty()) return false;
-  std::size_t pos = 0;
-  while (pos <= path.size()) {
-    std::size_t end = path.find('\\', pos);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view piece = path.substr(pos, end - pos);
-    if (piece.empty() || piece.find_first_not_of('.') == std::string_view::npos) return false;
-    pos = end + 1;
-  }
-  return true;
+  return ForEachPathSegment(path, [](std::string_view piece) {
+    return !piece.empty() && piece.find_first_not_of('.') != std::string_view::npos;
+  });
 }
 
 }  // namespace

@@ -1,42 +1,11 @@
-// Value access: the public operations that route a path first, the read frame of integers and
-// strings, and the value-text hooks.
+// Value access on a resolved path: the read frame of integers and strings, binary values, and the
+// value-text hooks.
 
 #include "storage/AppStorage.h"
 
 #include "platform/Base64.h"
 
 namespace korvane {
-
-std::int32_t TCustomAppStorage::ReadInteger(std::string_view Path, std::int32_t Default) {
-  return ReadRouted(Path,
-                    [&](TCustomAppStorage& target, std::string_view P) { return target.ReadIntegerAt(P, Default); });
-}
-
-void TCustomAppStorage::WriteInteger(std::string_view Path, std::int32_t Value) {
-  WriteRouted(Path, [&](TCustomAppStorage& target, std::string_view P) { target.WriteIntegerAt(P, Value); });
-}
-
-std::string TCustomAppStorage::ReadString(std::string_view Path, std::string_view Default) {
-  return ReadRouted(Path,
-                    [&](TCustomAppStorage& target, std::string_view P) { return target.ReadStringAt(P, Default); });
-}
-
-void TCustomAppStorage::WriteString(std::string_view Path, std::string_view Value) {
-  WriteRouted(Path, [&](TCustomAppStorage& target, std::string_view P) { target.WriteStringAt(P, Value); });
-}
-
-bool TCustomAppStorage::HasValue(std::string_view Path) {
-  return ReadRouted(Path, [](TCustomAppStorage& target, std::string_view P) { return target.ValueExists(P); });
-}
-
-bool TCustomAppStorage::HasList(std::string_view Path) {
-  return ReadRouted(Path, [](TCustomAppStorage& target, std::string_view P) { return target.ListExists(P); });
-}
-
-bool TCustomAppStorage::HasFolder(std::string_view Path, bool ListIsValue) {
-  return ReadRouted(Path,
-                    [&](TCustomAppStorage& target, std::string_view P) { return target.PathIsFolder(P, ListIsValue); });
-}
 
 std::int32_t TCustomAppStorage::ReadIntegerAt(std::string_view P, std::int32_t Default) {
   if (!ValueExists(P) && StorageOptions().DefaultIfValueNotExists()) return Default;

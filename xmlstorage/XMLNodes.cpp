@@ -3,6 +3,7 @@
 #include "xmlstorage/AppXMLStorage.h"
 
 #include "platform/Text.h"
+#include "storage/PathSegments.h"
 #include "storage/StorageErrors.h"
 
 namespace korvane {
@@ -88,12 +89,8 @@ TSimpleXMLElem* TCustomAppXMLStorage::WalkPath(std::string_view Path, Walk&& nex
   TSimpleXMLElem* node = &xmlDocument_->Root();
   bool first = true;
   std::string replaced;
-  for (std::size_t start = 0; start <= Path.size();) {
-    std::size_t end = Path.find('\\', start);
-    if (end == std::string_view::npos) end = Path.size();
-    std::string_view piece = Path.substr(start, end - start);
-    start = end + 1;
-    if (piece.empty()) continue;
+  const bool walked = ForEachPathSegment(Path, [&](std::string_view piece) {
+    if (piece.empty()) return true;
     // Most names need no replacement, and then no copy.
     if (HasWhiteSpace(piece)) {
       replaced = ValidNodeName(piece);
@@ -102,13 +99,13 @@ TSimpleXMLElem* TCustomAppXMLStorage::WalkPath(std::string_view Path, Walk&& nex
     // The root's own name may lead the path once; ExpandPath puts it there.
     if (first && piece == node->Name()) {
       first = false;
-      continue;
+      return true;
     }
     first = false;
     node = next(*node, piece);
-    if (node == nullptr) return nullptr;
-  }
-  return node;
+    return node != nullptr;
+  });
+  return walked ? node : nullptr;
 }
 
 TSimpleXMLElem* TCustomAppXMLStorage::FindNode(std::string_view Path) {

@@ -1,9 +1,40 @@
-// The public typed forms: each routes its path to the storage that keeps it, as the integer and
-// string forms do, and writes nothing to a read-only target.
+// The public operations of every value kind: each routes its path to the storage that keeps it
+// (a sub-storage or this one) and reads or writes there; writes to a read-only target do nothing.
 
 #include "storage/AppStorage.h"
 
 namespace korvane {
+
+std::int32_t TCustomAppStorage::ReadInteger(std::string_view Path, std::int32_t Default) {
+  return ReadRouted(Path,
+                    [&](TCustomAppStorage& target, std::string_view P) { return target.ReadIntegerAt(P, Default); });
+}
+
+void TCustomAppStorage::WriteInteger(std::string_view Path, std::int32_t Value) {
+  WriteRouted(Path, [&](TCustomAppStorage& target, std::string_view P) { target.WriteIntegerAt(P, Value); });
+}
+
+std::string TCustomAppStorage::ReadString(std::string_view Path, std::string_view Default) {
+  return ReadRouted(Path,
+                    [&](TCustomAppStorage& target, std::string_view P) { return target.ReadStringAt(P, Default); });
+}
+
+void TCustomAppStorage::WriteString(std::string_view Path, std::string_view Value) {
+  WriteRouted(Path, [&](TCustomAppStorage& target, std::string_view P) { target.WriteStringAt(P, Value); });
+}
+
+bool TCustomAppStorage::HasValue(std::string_view Path) {
+  return ReadRouted(Path, [](TCustomAppStorage& target, std::string_view P) { return target.ValueExists(P); });
+}
+
+bool TCustomAppStorage::HasList(std::string_view Path) {
+  return ReadRouted(Path, [](TCustomAppStorage& target, std::string_view P) { return target.ListExists(P); });
+}
+
+bool TCustomAppStorage::HasFolder(std::string_view Path, bool ListIsValue) {
+  return ReadRouted(Path,
+                    [&](TCustomAppStorage& target, std::string_view P) { return target.PathIsFolder(P, ListIsValue); });
+}
 
 long double TCustomAppStorage::ReadFloat(std::string_view Path, long double Default) {
   return ReadRouted(Path, [&](TCustomAppStorage& target, std::string_view p) { return target.ReadFloatAt(p, Default); });
