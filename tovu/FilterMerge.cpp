@@ -51,13 +51,6 @@ void TFilterListMerger::WriteEntry(std::int32_t Index) {
   output_->WriteString(EntryPath(Index, "Name"), currentEntry_.Name);
   output_->WriteString(EntryPath(Index, "Include"), currentEntry_.Include);
   output_->WriteString(EntryPath(Index, "Exclude"), currentEntry_.Exclude);
-  // A write that reached the output itself (no sub-storage took it, no read-only state dropped
-  // it, no value coding changed it) reads back unchanged: take the name in now instead of
-  // reading it back in IsKnownName.
-  if (Index == namesSeen_ && output_->SubStorages().Count() == 0 && !output_->ReadOnly() &&
-      output_->ValueCodingDepth() == 0) {
-    TakeInName(currentEntry_.Name);
-  }
 }
 
 void TFilterListMerger::TakeInName(std::string_view Name) {

@@ -51,8 +51,10 @@ private:
   TCustomAppStorage* output_;
   TFilterEntry currentEntry_;
   std::string path_;
-  // The output's names of the entries below namesSeen_, each with the lowest index bearing it,
-  // so that each name is read once however often IsKnownName asks. The texts live in names_.
+  // The output's names of the entries below namesSeen_, as ReadString gives them back, each with
+  // the lowest index bearing it: each name is read back once however often IsKnownName asks, and
+  // whatever the output does with what it is given (sub-storages, read-only state, value coding)
+  // shows in what it reads. The texts live in names_.
   std::pmr::monotonic_buffer_resource names_;
   std::pmr::unordered_map<std::string_view, std::int32_t> firstIndex_;
   std::int32_t namesSeen_ = 0;
