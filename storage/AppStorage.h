@@ -184,6 +184,11 @@ public:
   virtual void StoreDateTime(std::string_view P, TDateTime Value);
   virtual bool FetchBoolean(std::string_view P, bool Default);
   virtual void StoreBoolean(std::string_view P, bool Value);
+  // The stored value at P when there is one, for the read frame: a backend that finds and fetches
+  // in one step answers with one look-up. The base asks ValueExists, then the Fetch primitive
+  // with Default (Value's starting value for integers; for strings coded as stored texts are).
+  virtual bool TryFetchInteger(std::string_view P, std::int32_t& Value);
+  virtual bool TryFetchString(std::string_view P, std::string_view Default, std::string& Value);
 
   // Option-aware access on a path already routed to this storage.
   virtual std::int32_t ReadIntegerAt(std::string_view P, std::int32_t Default);

@@ -7,9 +7,23 @@
 
 namespace korvane {
 
+bool TCustomAppStorage::TryFetchInteger(std::string_view P, std::int32_t& Value) {
+  if (!ValueExists(P)) return false;
+  Value = FetchInteger(P, Value);
+  return true;
+}
+
+bool TCustomAppStorage::TryFetchString(std::string_view P, std::string_view Default, std::string& Value) {
+  if (!ValueExists(P)) return false;
+  Value = FetchString(P, EncryptValueText(Default));
+  return true;
+}
+
 std::int32_t TCustomAppStorage::ReadIntegerAt(std::string_view P, std::int32_t Default) {
-  if (!ValueExists(P) && StorageOptions().DefaultIfValueNotExists()) return Default;
   try {
+    std::int32_t value = Default;
+    if (TryFetchInteger(P, value)) return value;
+    if (StorageOptions().DefaultIfValueNotExists()) return Default;
     return FetchInteger(P, Default);
   } catch (const EConvertError&) {
     if (StorageOptions().DefaultIfReadConvertError()) return Default;
@@ -20,11 +34,12 @@ std::int32_t TCustomAppStorage::ReadIntegerAt(std::string_view P, std::int32_t D
 void TCustomAppStorage::WriteIntegerAt(std::string_view P, std::int32_t Value) { StoreInteger(P, Value); }
 
 std::string TCustomAppStorage::ReadStringAt(std::string_view P, std::string_view Default) {
-  if (!ValueExists(P) && StorageOptions().DefaultIfValueNotExists()) return std::string(Default);
-  const std::string encodedDefault = EncryptValueText(Default);
   std::string stored;
   try {
-    stored = FetchString(P, encodedDefault);
+    if (!TryFetchString(P, Default, stored)) {
+      if (StorageOptions().DefaultIfValueNotExists()) return std::string(Default);
+      stored = FetchString(P, EncryptValueText(Default));
+    }
   } catch (const EConvertError&) {
     if (StorageOptions().DefaultIfReadConvertError()) return std::string(Default);
     throw;

@@ -103,6 +103,8 @@ public:
   long double FetchFloat(std::string_view P, long double Default) override;
   void StoreFloat(std::string_view P, long double Value) override;
   std::string FetchString(std::string_view P, std::string_view Default) override;
+  bool TryFetchInteger(std::string_view P, std::int32_t& Value) override;
+  bool TryFetchString(std::string_view P, std::string_view Default, std::string& Value) override;
   void StoreString(std::string_view P, std::string_view Value) override;
   std::int32_t FetchBinary(std::string_view P, void* Buffer, std::int32_t BufSize) override;
   void StoreBinary(std::string_view P, const void* Buffer, std::int32_t BufSize) override;

@@ -151,6 +151,23 @@ std::string TCustomAppXMLStorage::FetchString(std::string_view P, std::string_vi
   return std::string(element != nullptr ? element->Value() : Default);
 }
 
+// Found and fetched in one walk of the tree.
+bool TCustomAppXMLStorage::TryFetchInteger(std::string_view P, std::int32_t& Value) {
+  ReloadIfDue();
+  const TSimpleXMLElem* element = FindValue(P);
+  if (element == nullptr) return false;
+  Value = static_cast<std::int32_t>(element->IntValue());
+  return true;
+}
+
+bool TCustomAppXMLStorage::TryFetchString(std::string_view P, std::string_view, std::string& Value) {
+  ReloadIfDue();
+  const TSimpleXMLElem* element = FindValue(P);
+  if (element == nullptr) return false;
+  Value.assign(element->Value());
+  return true;
+}
+
 bool TCustomAppXMLStorage::FetchBoolean(std::string_view P, bool Default) {
   const TSimpleXMLElem* element = FetchElem(P);
   return element != nullptr ? element->BoolValue() : Default;
