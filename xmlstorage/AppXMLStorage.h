@@ -125,7 +125,8 @@ public:
   }
 
 private:
-  // The element of the value at P, or none; walks the path only.
+  // The element of the value at P, or none; walks the path only, after the reload that is due
+  // (FindNode's), so each primitive that starts with it reads the file at most once.
   TSimpleXMLElem* FindValue(std::string_view P);
   // The element of the value at P, created with its folders when missing.
   TSimpleXMLElem& ForceValue(std::string_view P);

@@ -156,10 +156,7 @@ TSimpleXMLElem& TCustomAppXMLStorage::ForceValue(std::string_view P) {
   return folder.Children().Add(valueName);
 }
 
-bool TCustomAppXMLStorage::ValueExists(std::string_view P) {
-  ReloadIfDue();
-  return FindValue(P) != nullptr;
-}
+bool TCustomAppXMLStorage::ValueExists(std::string_view P) { return FindValue(P) != nullptr; }
 
 bool TCustomAppXMLStorage::EntryExists(std::string_view P) { return FindValue(P) != nullptr; }
 

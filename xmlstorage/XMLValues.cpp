@@ -121,7 +121,6 @@ std::int32_t TCustomAppXMLStorage::HexToBuffer(std::string_view Text, void* Buff
 }
 
 TSimpleXMLElem* TCustomAppXMLStorage::FetchElem(std::string_view P) {
-  ReloadIfDue();
   if (TSimpleXMLElem* element = FindValue(P)) return element;
   if (StorageOptions().DefaultIfValueNotExists()) return nullptr;
   throw EQuilException(Format("Path '%s' does not exists", {P}));
@@ -153,7 +152,6 @@ std::string TCustomAppXMLStorage::FetchString(std::string_view P, std::string_vi
 
 // Found and fetched in one walk of the tree.
 bool TCustomAppXMLStorage::TryFetchInteger(std::string_view P, std::int32_t& Value) {
-  ReloadIfDue();
   const TSimpleXMLElem* element = FindValue(P);
   if (element == nullptr) return false;
   Value = static_cast<std::int32_t>(element->IntValue());
@@ -161,7 +159,6 @@ bool TCustomAppXMLStorage::TryFetchInteger(std::string_view P, std::int32_t& Val
 }
 
 bool TCustomAppXMLStorage::TryFetchString(std::string_view P, std::string_view, std::string& Value) {
-  ReloadIfDue();
   const TSimpleXMLElem* element = FindValue(P);
   if (element == nullptr) return false;
   Value.assign(element->Value());
