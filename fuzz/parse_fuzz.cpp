@@ -5,6 +5,7 @@
 // report, another exception, a leak) is a finding.
 #include "xml/SimpleXml.h"
 
+#include "tests/xml/ReaderTestSupport.h"
 #include "tests/xml/WriterRoundTripSupport.h"
 
 #include <cstddef>
@@ -17,24 +18,6 @@ namespace {
 
 using namespace korvane;
 
-// A stream that hides its bytes, so that the reader fetches them into its buffer; it hands over
-// at most maxRead bytes a read.
-class OpaqueStream : public TStream {
-public:
-  OpaqueStream(std::string text, std::size_t maxRead) : inner_(std::move(text)), maxRead_(maxRead) {}
-  std::size_t Read(void* buffer, std::size_t count) override {
-    return inner_.Read(buffer, count < maxRead_ ? count : maxRead_);
-  }
-  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
-  std::int64_t Seek(std::int64_t position) override { return inner_.Seek(position); }
-  std::int64_t Position() const override { return inner_.Position(); }
-  std::int64_t Size() const override { return inner_.Size(); }
-
-private:
-  TStringStream inner_;
-  std::size_t maxRead_;
-};
-
 enum class Source { Memory, Buffered, Trickle };
 
 // Loads input into doc; returns the outcome: the error with its place, or "" when it loaded,
@@ -44,7 +27,7 @@ std::string Load(TSimpleXML& doc, const std::string& input, Source source) {
   TMemoryStream memory;
   memory.WriteText(input);
   memory.Seek(0);
-  OpaqueStream opaque(input, source == Source::Trickle ? 3 : static_cast<std::size_t>(-1));
+  readertest::TOpaqueStream opaque(input, source == Source::Trickle ? 3 : static_cast<std::size_t>(-1));
   TStream& stream = source == Source::Memory ? static_cast<TStream&>(memory) : opaque;
   try {
     doc.ReadFromStream(stream);

@@ -12,21 +12,6 @@ namespace {
 
 using readertest::Dump;
 
-// Hides its bytes and hands over at most maxRead of them a read.
-class TrickleStream : public TStream {
-public:
-  TrickleStream(std::string text, std::size_t maxRead) : inner_(std::move(text)), maxRead_(maxRead) {}
-  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, std::min(count, maxRead_)); }
-  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
-  std::int64_t Seek(std::int64_t position) override { return inner_.Seek(position); }
-  std::int64_t Position() const override { return inner_.Position(); }
-  std::int64_t Size() const override { return inner_.Size(); }
-
-private:
-  TStringStream inner_;
-  std::size_t maxRead_;
-};
-
 std::string Outcome(const std::string& input, TStream& stream) {
   TSimpleXML doc;
   doc.SetOptions({sxoAutoEncodeValue});
@@ -59,7 +44,7 @@ TEST(ReaderRefillTest, ConstructsAcrossEdgesReadAsFromMemory) {
     TStringStream memory(c.input);
     const std::string expected = Outcome(c.input, memory);
     for (std::size_t maxRead : {std::size_t{1}, std::size_t{7}, std::size_t{8192}, std::size_t{1} << 20}) {
-      TrickleStream trickle(c.input, maxRead);
+      readertest::TOpaqueStream trickle(c.input, maxRead);
       EXPECT_EQ(Outcome(c.input, trickle), expected) << "reads of " << maxRead;
     }
   }

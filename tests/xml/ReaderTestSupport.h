@@ -16,11 +16,15 @@ std::string DumpProlog(const TSimpleXMLElemsProlog& prolog);
 // DumpProlog " | " Dump(Root).
 std::string Dump(const TSimpleXML& document);
 
-// Holds its text like a string stream but hides it from Contents().
+// Holds its text like a string stream but hides it from Contents(); hands over at most maxRead
+// bytes a read.
 class TOpaqueStream : public TStream {
 public:
-  explicit TOpaqueStream(std::string text) : inner_(std::move(text)) {}
-  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
+  explicit TOpaqueStream(std::string text, std::size_t maxRead = static_cast<std::size_t>(-1))
+      : inner_(std::move(text)), maxRead_(maxRead) {}
+  std::size_t Read(void* buffer, std::size_t count) override {
+    return inner_.Read(buffer, count < maxRead_ ? count : maxRead_);
+  }
   std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
   std::int64_t Seek(std::int64_t position) override { return inner_.Seek(position); }
   std::int64_t Position() const override { return inner_.Position(); }
@@ -28,6 +32,7 @@ public:
 
 private:
   TStringStream inner_;
+  std::size_t maxRead_;
 };
 
 enum class StreamKind { InMemory, Opaque };

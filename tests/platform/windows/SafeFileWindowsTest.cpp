@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../SafeFileTest.h"
+#include "support/windows/HeldFile.h"
 
 #include <windows.h>
 
@@ -21,33 +22,6 @@ namespace {
 using testing::FolderEntries;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
-
-// The target opened by "another process" with the given sharing, until released.
-class HeldFile {
-public:
-  HeldFile(const std::string& name, DWORD share)
-      : handle_(::CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr)) {}
-  ~HeldFile() { Release(); }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
-  void Release() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
-private:
-  HANDLE handle_;
-};
-
-// Releases the hold after a moment from a thread of its own, as the other process would.
-std::thread ReleaseLater(HeldFile& held, std::chrono::milliseconds after) {
-  return std::thread([&held, after] {
-    std::this_thread::sleep_for(after);
-    held.Release();
-  });
-}
 
 FILETIME CreationTime(const std::string& name) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -114,9 +88,9 @@ TEST(SafeFile, DeviceIsWrittenInPlace) {
 // Even a reader that shares everything keeps the name in use: the move waits until it lets go.
 TEST_F(SafeFileTest, BriefHoldWithFullSharingIsWaitedOut) {
   WriteFileBytes(Path("f"), "old");
-  HeldFile reader(Path("f"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  testing::THeldFile reader(Path("f"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   ASSERT_TRUE(reader.IsHeld());
-  std::thread release = ReleaseLater(reader, std::chrono::milliseconds(300));
+  std::thread release = testing::ReleaseLater(reader, std::chrono::milliseconds(300));
   WriteFileAtomically(Path("f"), "new");
   release.join();
   EXPECT_EQ(ReadFileBytes(Path("f")), "new");
@@ -127,7 +101,7 @@ TEST_F(SafeFileTest, BriefHoldWithFullSharingIsWaitedOut) {
 // one takes the name, and the reader goes on reading the old content until it lets go.
 TEST_F(SafeFileTest, LastingHoldWithFullSharingIsMovedAside) {
   WriteFileBytes(Path("f"), "old");
-  HeldFile reader(Path("f"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  testing::THeldFile reader(Path("f"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   ASSERT_TRUE(reader.IsHeld());
   WriteFileAtomically(Path("f"), "new");
   EXPECT_EQ(ReadFileBytes(Path("f")), "new");
@@ -138,9 +112,9 @@ TEST_F(SafeFileTest, LastingHoldWithFullSharingIsMovedAside) {
 
 TEST_F(SafeFileTest, BriefHoldWhileOpeningIsWaitedOut) {
   WriteFileBytes(Path("f"), "old");
-  HeldFile scanner(Path("f"), FILE_SHARE_READ);
+  testing::THeldFile scanner(Path("f"), FILE_SHARE_READ);
   ASSERT_TRUE(scanner.IsHeld());
-  std::thread release = ReleaseLater(scanner, std::chrono::milliseconds(300));
+  std::thread release = testing::ReleaseLater(scanner, std::chrono::milliseconds(300));
   WriteFileAtomically(Path("f"), "new");
   release.join();
   EXPECT_EQ(ReadFileBytes(Path("f")), "new");
@@ -151,9 +125,9 @@ TEST_F(SafeFileTest, BriefHoldWhileReplacingIsWaitedOut) {
   WriteFileBytes(Path("f"), "old");
   TSafeFileStream file(Path("f"));
   file.WriteText("new");
-  HeldFile scanner(Path("f"), FILE_SHARE_READ);
+  testing::THeldFile scanner(Path("f"), FILE_SHARE_READ);
   ASSERT_TRUE(scanner.IsHeld());
-  std::thread release = ReleaseLater(scanner, std::chrono::milliseconds(300));
+  std::thread release = testing::ReleaseLater(scanner, std::chrono::milliseconds(300));
   file.Commit();
   release.join();
   EXPECT_EQ(ReadFileBytes(Path("f")), "new");
@@ -163,7 +137,7 @@ TEST_F(SafeFileTest, BriefHoldWhileReplacingIsWaitedOut) {
 TEST_F(SafeFileTest, LastingHoldFailsAndKeepsTheTarget) {
   WriteFileBytes(Path("f"), "old");
   {
-    HeldFile scanner(Path("f"), FILE_SHARE_READ);
+    testing::THeldFile scanner(Path("f"), FILE_SHARE_READ);
     ASSERT_TRUE(scanner.IsHeld());
     try {
       TSafeFileStream file(Path("f"));
@@ -175,7 +149,7 @@ TEST_F(SafeFileTest, LastingHoldFailsAndKeepsTheTarget) {
   {
     TSafeFileStream file(Path("f"));
     file.WriteText("new");
-    HeldFile locker(Path("f"), 0);
+    testing::THeldFile locker(Path("f"), 0);
     ASSERT_TRUE(locker.IsHeld());
     try {
       file.Commit();

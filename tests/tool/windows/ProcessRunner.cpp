@@ -3,10 +3,6 @@
 
 #include "tool/windows/ProcessRunner.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -5,10 +5,8 @@
 #include "tool/ToolCases.h"
 #include "tool/windows/ProcessRunner.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
+#include "support/windows/HeldFile.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -174,27 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- List files held open by another process ----
 
-// The list file opened by this process, as a virus scanner or an indexer would open it, until
-// Release.
-class HeldFile {
-public:
-  HeldFile(const std::string& name, DWORD share)
-      : handle_(::CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr)) {}
-  ~HeldFile() { Release(); }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-
-  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
-  void Release() {
-    if (Held()) ::CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
-private:
-  HANDLE handle_;
-};
-
 enum class Hold { WholeRun, BrieflyAtTheReplace };
 
 enum class Outcome {
@@ -241,15 +218,10 @@ TEST_P(ToolHeldFileTest, MergedOrReported) {
               std::chrono::milliseconds(300);
   }
 
-  HeldFile held(folder_.File("list.xml"), c.share);
-  ASSERT_TRUE(held.Held()) << "error " << ::GetLastError();
+  korvane::testing::THeldFile held(folder_.File("list.xml"), c.share);
+  ASSERT_TRUE(held.IsHeld()) << "error " << ::GetLastError();
   std::thread releaser;
-  if (c.hold == Hold::BrieflyAtTheReplace) {
-    releaser = std::thread([&held, holdFor] {
-      std::this_thread::sleep_for(holdFor);
-      held.Release();
-    });
-  }
+  if (c.hold == Hold::BrieflyAtTheReplace) releaser = korvane::testing::ReleaseLater(held, holdFor);
   const ToolRun run = RunTool(folder_.Path(), merge);
   if (releaser.joinable()) releaser.join();
   held.Release();
