@@ -65,10 +65,26 @@ std::size_t WriteTo(std::string& data, std::int64_t& position, const void* buffe
 
 }  // namespace
 
-std::size_t TMemoryStream::Read(void* buffer, std::size_t count) { return ReadFrom(data_, position_, buffer, count); }
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
+  if (position_ < 0 || position_ >= static_cast<std::int64_t>(size_)) return 0;
+  const std::size_t n = std::min(count, size_ - static_cast<std::size_t>(position_));
+  std::memcpy(buffer, data_.get() + position_, n);
+  position_ += static_cast<std::int64_t>(n);
+  return n;
+}
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
-  return WriteTo(data_, position_, buffer, count);
+  if (count == 0) return 0;
+  const auto at = static_cast<std::size_t>(position_);
+  if (at + count > size_) {
+    if (at + count > capacity_) Reserve(std::max(at + count, capacity_ * 2));
+    // A write past the end leaves zeros in the gap.
+    if (at > size_) std::memset(data_.get() + size_, 0, at - size_);
+    size_ = at + count;
+  }
+  std::memcpy(data_.get() + at, buffer, count);
+  position_ += static_cast<std::int64_t>(count);
+  return count;
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t position) {
@@ -76,29 +92,44 @@ std::int64_t TMemoryStream::Seek(std::int64_t position) {
   return position_;
 }
 
+void TMemoryStream::Reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = capacity;
+}
+
 void TMemoryStream::SetSize(std::int64_t size) {
-  data_.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, size)));
+  const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(0, size));
+  if (wanted > size_) {
+    Reserve(wanted);
+    std::memset(data_.get() + size_, 0, wanted - size_);
+  }
+  size_ = wanted;
   position_ = std::min(position_, Size());
 }
 
 void TMemoryStream::Clear() {
-  data_.clear();
+  data_.reset();
+  size_ = 0;
+  capacity_ = 0;
   position_ = 0;
 }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   TFileStream file(fileName, TFileStream::Mode::OpenRead);
-  std::int64_t size = file.Size();
-  std::string data;
-  data.resize(static_cast<std::size_t>(size));
+  const auto size = static_cast<std::size_t>(file.Size());
+  auto data = std::make_unique_for_overwrite<char[]>(size);
   std::size_t done = 0;
-  while (done < data.size()) {
-    std::size_t n = file.Read(data.data() + done, data.size() - done);
+  while (done < size) {
+    const std::size_t n = file.Read(data.get() + done, size - done);
     if (n == 0) break;
     done += n;
   }
-  data.resize(done);
   data_ = std::move(data);
+  size_ = done;
+  capacity_ = size;
   position_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/NativeFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,17 +46,25 @@ public:
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t position) override;
   std::int64_t Position() const override { return position_; }
-  std::int64_t Size() const override { return static_cast<std::int64_t>(data_.size()); }
-  std::string_view Contents() const override { return {data_.data(), data_.size()}; }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(size_); }
+  // Never a null view: the bytes are in memory even when there are none.
+  std::string_view Contents() const override { return data_ ? std::string_view(data_.get(), size_) : std::string_view("", 0); }
 
-  const char* Memory() const { return data_.data(); }
+  const char* Memory() const { return data_.get(); }
+  // Bytes added by growing read as zeros.
   void SetSize(std::int64_t size);
   void Clear();
   // Replaces the content with the whole file; raises EFOpenError when it cannot be read.
   void LoadFromFile(const std::string& fileName);
 
 private:
-  std::string data_;
+  // Makes room for at least capacity bytes, keeping the content; new room is not cleared, so a
+  // file read into it is written once, not zeroed first.
+  void Reserve(std::size_t capacity);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   std::int64_t position_ = 0;
 };
 
