@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace korvane {
@@ -26,7 +25,7 @@ std::unique_ptr<TAppXMLFileStorage> CreateFilterListStorage(const std::string& C
 }
 
 TFilterListMerger::TFilterListMerger(TCustomAppStorage& Input, TCustomAppStorage& Output)
-    : input_(&Input), output_(&Output), firstIndex_(&names_) {}
+    : input_(&Input), output_(&Output) {}
 
 const std::string& TFilterListMerger::EntryPath(std::int32_t Index, std::string_view ValueName) {
   const std::string index = IntToStr(Index);
@@ -45,7 +44,7 @@ void TFilterListMerger::ReadEntry(std::int32_t Index) {
 void TFilterListMerger::WriteEntry(std::int32_t Index) {
   // A name already taken in could change under it: read the names again from the start.
   if (Index < namesSeen_) {
-    firstIndex_.clear();
+    firstIndex_.Clear();
     namesSeen_ = 0;
   }
   output_->WriteString(EntryPath(Index, "Name"), currentEntry_.Name);
@@ -54,11 +53,7 @@ void TFilterListMerger::WriteEntry(std::int32_t Index) {
 }
 
 void TFilterListMerger::TakeInName(std::string_view Name) {
-  if (firstIndex_.find(Name) == firstIndex_.end()) {
-    char* text = static_cast<char*>(names_.allocate(Name.size() + 1, 1));
-    std::memcpy(text, Name.data(), Name.size());
-    firstIndex_.emplace(std::string_view(text, Name.size()), namesSeen_);
-  }
+  firstIndex_.Add(Name, namesSeen_);
   ++namesSeen_;
 }
 
@@ -66,9 +61,10 @@ bool TFilterListMerger::IsKnownName(std::string_view Name, std::int32_t Count) {
   if (Name.empty()) return true;
   // Each entry's name is taken in once; the entries taken in are not written again (WriteEntry
   // starts over if one is), so the table answers for every Count up to namesSeen_.
+  if (namesSeen_ < Count) firstIndex_.Reserve(static_cast<std::size_t>(Count));
   while (namesSeen_ < Count) TakeInName(output_->ReadString(EntryPath(namesSeen_, "Name"), ""));
-  const auto found = firstIndex_.find(Name);
-  return found != firstIndex_.end() && found->second < Count;
+  const std::int32_t first = firstIndex_.Find(Name);
+  return first >= 0 && first < Count;
 }
 
 namespace {

@@ -2,14 +2,13 @@
 // The merge of filter lists: the list file is rebuilt from its previous version and then gets
 // the filters of a new list whose names it does not hold yet.
 
+#include "tovu/NameTable.h"
 #include "xmlstorage/AppXMLStorage.h"
 
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace korvane {
 
@@ -54,9 +53,8 @@ private:
   // The output's names of the entries below namesSeen_, as ReadString gives them back, each with
   // the lowest index bearing it: each name is read back once however often IsKnownName asks, and
   // whatever the output does with what it is given (sub-storages, read-only state, value coding)
-  // shows in what it reads. The texts live in names_.
-  std::pmr::monotonic_buffer_resource names_;
-  std::pmr::unordered_map<std::string_view, std::int32_t> firstIndex_;
+  // shows in what it reads.
+  TNameTable firstIndex_;
   std::int32_t namesSeen_ = 0;
 };
 

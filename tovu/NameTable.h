@@ -1,0 +1,41 @@
+#pragma once
+// The names of a filter list, each with the lowest index that bears it: an open-addressing table
+// whose slots hold the hash, the index and where the name's bytes are, so that a search touches
+// one slot and, only when the hashes agree, the name's bytes. Names compare with case.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class TNameTable {
+public:
+  // The index recorded for Name, or -1.
+  std::int32_t Find(std::string_view Name) const;
+  // Records Index for Name unless Name is there already (the first index stays).
+  void Add(std::string_view Name, std::int32_t Index);
+  void Clear();
+  // Makes room for Count names in all, so that adding them moves no slot.
+  void Reserve(std::size_t Count);
+
+private:
+  struct Slot {
+    std::uint64_t offset;  // of the name in texts_
+    std::uint64_t size;
+    std::uint32_t hash;
+    std::int32_t index;  // -1 marks a free slot
+  };
+
+  static std::uint32_t Hash(std::string_view Name);
+  // The slot holding Name, or the free slot where it belongs.
+  std::size_t SlotFor(std::string_view Name, std::uint32_t hash) const;
+  void Rehash(std::size_t slotCount);
+
+  std::vector<Slot> slots_;
+  std::string texts_;  // the names, one after another
+  std::size_t used_ = 0;
+};
+
+}  // namespace korvane
