@@ -1,5 +1,6 @@
 // Elements of the document model: names, values, lists on first access, the typed accessors.
 #include "xml/SimpleXml.h"
+#include "xml/TreeChanges.h"
 
 #include "platform/Text.h"
 
@@ -103,6 +104,7 @@ void TSimpleXMLElem::SetName(std::string_view Value) {
     extras.entryNamed = true;
   }
   name_.Assign(Value, Arena());  // Value may have been a view of the old name: not used after this
+  xmltree::NoteChange();  // a root's name leads the paths of some users
   if (follows) {
     ClearEntryName();  // the entry takes the new name
     holder->IndexChanged();

@@ -1,5 +1,6 @@
 // The child list, the attribute list and the prolog list.
 #include "xml/SimpleXml.h"
+#include "xml/TreeChanges.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +9,13 @@
 #include <vector>
 
 namespace korvane {
+
+namespace xmltree {
+std::atomic<std::uint64_t> changes{0};
+}  // namespace xmltree
+
+std::uint64_t XmlTreeChangeCount() noexcept { return xmltree::changes.load(std::memory_order_relaxed); }
+
 namespace {
 
 bool AutoCreates(const TSimpleXMLElem* parent) {
@@ -53,6 +61,11 @@ void TSimpleXMLElems::Clear() {
       children->IndexChanged();
     }
   }
+}
+
+void TSimpleXMLElems::IndexChanged() {
+  index_.reset();
+  xmltree::NoteChange();
 }
 
 TSimpleXMLElem* TSimpleXMLElems::Item(int Index) const {
@@ -130,6 +143,7 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   taken->parent_.SetPointer(parent_.Pointer());
   taken->ClearEntryName();  // the entry takes the element's current name
   entries_.Push(taken);
+  xmltree::NoteChange();
   // The new entry is the last of its name, so a valid index stays valid.
   if (index_) index_->Appended(entries_.Count() - 1, NameAt());
   return *taken;

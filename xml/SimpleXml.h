@@ -335,7 +335,8 @@ private:
   std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
   void Reserve(std::uint32_t capacity);
   void Remove(std::uint32_t position);
-  void IndexChanged() { index_.reset(); }
+  // Every change but an append: the index goes, and so does whatever was found through names.
+  void IndexChanged();
   auto NameAt() const {
     return [this](std::size_t i) -> std::string_view {
       return entries_[static_cast<std::uint32_t>(i)]->EntryName();
@@ -524,5 +525,11 @@ private:
   TSimpleXMLEncodeStreamEvent onDecodeStream_;
   TSimpleXMLEncodeStreamEvent onEncodeStream_;
 };
+
+// A count that grows with every change to the shape of any element tree in the process: an entry
+// added to, removed from or renamed in a child list, a list emptied, an element renamed. While it
+// stays the same, walking the same names from the same element finds the same elements, so a
+// cache of elements found by name is sound as long as it checks this count. Safe on any thread.
+std::uint64_t XmlTreeChangeCount() noexcept;
 
 }  // namespace korvane

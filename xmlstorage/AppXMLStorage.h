@@ -132,10 +132,20 @@ private:
   TSimpleXMLElem& ForceValue(std::string_view P);
   // The element of the value at P for a read, or none when the default applies.
   TSimpleXMLElem* FetchElem(std::string_view P);
+  // Walks the segments of Path from the root with next(element, name); Cacheable says whether
+  // the result may be remembered (no name was rewritten on the way).
   template <class Walk>
-  TSimpleXMLElem* WalkPath(std::string_view Path, Walk&& next);
+  TSimpleXMLElem* WalkPath(std::string_view Path, Walk&& next, bool& Cacheable);
+  // The folder element last found for lastFolderPath_, while no tree has changed since.
+  TSimpleXMLElem* CachedFolder(std::string_view Path) const;
+  void RememberFolder(std::string_view Path, TSimpleXMLElem* Folder);
 
   std::unique_ptr<TSimpleXML> xmlDocument_;
+  // Sibling values (i\Name, i\Include, ...) are read and written one after another: the folder
+  // they share is found once. Any change to any tree's shape drops it (XmlTreeChangeCount).
+  std::string lastFolderPath_;
+  TSimpleXMLElem* lastFolder_ = nullptr;
+  std::uint64_t lastFolderChange_ = 0;
 };
 
 // The XML storage bound to one file: Reload reads the file into the document, Flush writes the

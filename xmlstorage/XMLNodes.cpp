@@ -85,16 +85,19 @@ std::string TCustomAppXMLStorage::ValidNodeName(std::string_view Name) const {
 }
 
 template <class Walk>
-TSimpleXMLElem* TCustomAppXMLStorage::WalkPath(std::string_view Path, Walk&& next) {
+TSimpleXMLElem* TCustomAppXMLStorage::WalkPath(std::string_view Path, Walk&& next, bool& Cacheable) {
   TSimpleXMLElem* node = &xmlDocument_->Root();
   bool first = true;
   std::string replaced;
+  Cacheable = true;
   const bool walked = ForEachPathSegment(Path, [&](std::string_view piece) {
     if (piece.empty()) return true;
-    // Most names need no replacement, and then no copy.
+    // Most names need no replacement, and then no copy. A replaced name depends on an option
+    // that can change, so its walk is not remembered.
     if (HasWhiteSpace(piece)) {
       replaced = ValidNodeName(piece);
       piece = replaced;
+      Cacheable = false;
     }
     // The root's own name may lead the path once; ExpandPath puts it there.
     if (first && piece == node->Name()) {
@@ -108,10 +111,26 @@ TSimpleXMLElem* TCustomAppXMLStorage::WalkPath(std::string_view Path, Walk&& nex
   return walked ? node : nullptr;
 }
 
+TSimpleXMLElem* TCustomAppXMLStorage::CachedFolder(std::string_view Path) const {
+  if (lastFolder_ == nullptr || lastFolderChange_ != XmlTreeChangeCount() || Path != lastFolderPath_) return nullptr;
+  return lastFolder_;
+}
+
+void TCustomAppXMLStorage::RememberFolder(std::string_view Path, TSimpleXMLElem* Folder) {
+  lastFolderPath_.assign(Path);
+  lastFolder_ = Folder;
+  lastFolderChange_ = XmlTreeChangeCount();
+}
+
 TSimpleXMLElem* TCustomAppXMLStorage::FindNode(std::string_view Path) {
   ReloadIfDue();
+  if (TSimpleXMLElem* cached = CachedFolder(Path)) return cached;
   try {
-    return WalkPath(Path, [](TSimpleXMLElem& node, std::string_view name) { return Child(node, name); });
+    bool cacheable = false;
+    TSimpleXMLElem* node =
+        WalkPath(Path, [](TSimpleXMLElem& node, std::string_view name) { return Child(node, name); }, cacheable);
+    if (node != nullptr && cacheable) RememberFolder(Path, node);
+    return node;
   } catch (const Exception&) {
     // A name that cannot be an element leads nowhere.
     return nullptr;
@@ -120,11 +139,19 @@ TSimpleXMLElem* TCustomAppXMLStorage::FindNode(std::string_view Path) {
 
 TSimpleXMLElem* TCustomAppXMLStorage::ForceNode(std::string_view Path) {
   ReloadIfDue();
-  return WalkPath(Path, [](TSimpleXMLElem& node, std::string_view name) -> TSimpleXMLElem* {
-    if (TSimpleXMLElem* child = Child(node, name)) return child;
-    CheckNewNodeName(name);
-    return &node.Children().Add(name);
-  });
+  if (TSimpleXMLElem* cached = CachedFolder(Path)) return cached;
+  bool cacheable = false;
+  TSimpleXMLElem* node = WalkPath(
+      Path,
+      [](TSimpleXMLElem& node, std::string_view name) -> TSimpleXMLElem* {
+        if (TSimpleXMLElem* child = Child(node, name)) return child;
+        CheckNewNodeName(name);
+        return &node.Children().Add(name);
+      },
+      cacheable);
+  // The elements just made are the last of their names: the same walk finds them again.
+  if (cacheable) RememberFolder(Path, node);
+  return node;
 }
 
 void TCustomAppXMLStorage::SplitPath(std::string_view P, std::string& Key, std::string& ValueName) const {
@@ -153,7 +180,12 @@ TSimpleXMLElem& TCustomAppXMLStorage::ForceValue(std::string_view P) {
   }
   TSimpleXMLElem& folder = *ForceNode(key);
   if (TSimpleXMLElem* value = Child(folder, valueName)) return *value;
-  return folder.Children().Add(valueName);
+  // A new child of the folder changes no walk that leads to the folder itself: the folder stays
+  // remembered across it.
+  const bool remembered = CachedFolder(key) == &folder;
+  TSimpleXMLElem& value = folder.Children().Add(valueName);
+  if (remembered) lastFolderChange_ = XmlTreeChangeCount();
+  return value;
 }
 
 bool TCustomAppXMLStorage::ValueExists(std::string_view P) { return FindValue(P) != nullptr; }
