@@ -1,6 +1,8 @@
 #pragma once
 // The segments of a storage path: the texts between its backslashes.
 
+#include "platform/Text.h"
+
 #include <string_view>
 
 namespace korvane {
@@ -17,6 +19,16 @@ bool ForEachPathSegment(std::string_view path, Visit&& visit) {
     start = end + 1;
   }
   return true;
+}
+
+// Whether joining path again would give it back unchanged: no empty segment, none of full stops
+// only, and not white space alone. The empty path is normal.
+inline bool IsNormalPath(std::string_view path) {
+  if (path.empty()) return true;
+  if (Trim(path).empty()) return false;
+  return ForEachPathSegment(path, [](std::string_view piece) {
+    return !piece.empty() && piece.find_first_not_of('.') != std::string_view::npos;
+  });
 }
 
 }  // namespace korvane

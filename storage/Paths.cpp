@@ -56,6 +56,13 @@ std::string TCustomAppStorage::JoinPaths(std::initializer_list<std::string_view>
 }
 
 std::string TCustomAppStorage::ExpandPath(std::string_view P) const {
+  // An absolute path in normal form, as routing hands over, is put after BasePath as it is.
+  if (!P.empty() && P.front() == '\\' && IsNormalPath(P.substr(1))) {
+    std::string result;
+    result.reserve(basePath_.size() + P.size());
+    result.append(basePath_).append(basePath_.empty() ? P.substr(1) : P);
+    return result;
+  }
   const std::string_view parts[] = {currentPath_, P};
   std::string result;
   result.reserve(basePath_.size() + currentPath_.size() + P.size() + 3);

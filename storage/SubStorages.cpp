@@ -7,19 +7,6 @@
 
 namespace korvane {
 
-namespace {
-
-// Whether joining the path again would give it unchanged, so it can be matched in place.
-bool IsNormalPath(std::string_view path) {
-  if (path.empty()) return true;
-  if (Trim(path).empty()) return false;
-  return ForEachPathSegment(path, [](std::string_view piece) {
-    return !piece.empty() && piece.find_first_not_of('.') != std::string_view::npos;
-  });
-}
-
-}  // namespace
-
 TAppSubStorage::TAppSubStorage(TAppSubStorages& Collection) : TCollectionItem(Collection) {}
 
 TAppSubStorages& TAppSubStorage::SubStorages() const { return static_cast<TAppSubStorages&>(Collection()); }
@@ -64,6 +51,7 @@ std::unique_ptr<TCollectionItem> TAppSubStorages::NewItem() { return std::make_u
 TAppSubStorage* TAppSubStorages::MatchSubStorage(std::string_view Path, int SkipIndex) const {
   // Routing hands over normalised paths, which are matched as they are; anything else is
   // normalised first.
+  if (Count() == 0) return nullptr;
   std::string_view path = Path;
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   std::string normalised;

@@ -118,6 +118,14 @@ const ExpandCase kExpandCases[] = {
     {"", "", "", "", "", ""},
     {"", "A\\B", "..\\C", "A\\C", "A", "C"},
     {"\\Base\\Path\\", "", "V", "Base\\Path\\V", "Base\\Path", "V"},
+    // Absolute paths, normal or not, as routing and callers hand them over.
+    {"Filters", "Sec", "\\", "Filters\\", "Filters", ""},
+    {"Filters", "", "\\ ", "Filters\\", "Filters", ""},
+    {"Filters", "", "\\A\\\\B", "Filters\\A\\B", "Filters\\A", "B"},
+    {"Filters", "", "\\A\\..\\B", "Filters\\B", "Filters", "B"},
+    {"Filters", "", "\\A\\...", "Filters\\", "Filters", ""},
+    {"", "", "\\A\\ ", "A\\ ", "A", " "},
+    {"", "Sec", "\\", "", "", ""},
 };
 
 class ExpandPathTest : public ::testing::TestWithParam<ExpandCase> {};
