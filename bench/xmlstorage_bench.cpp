@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdint>
 #include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +121,60 @@ void BM_WriteThenReadCold(benchmark::State& state) {
   Report(state, total, n);
 }
 BENCHMARK(BM_WriteThenReadCold)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Existing values: a storage holding n entries of three values each, as a filter list does; one
+// pass reads (or overwrites) i\\Name for every i in order, then one pass in a shuffled order,
+// where no entry's folder is near the last one. Per operation, processor time.
+std::unique_ptr<TAppXMLFileStorage> FilledStorage(const std::vector<std::string>& entries) {
+  auto storage = NewStorage(false);
+  for (const std::string& entry : entries) {
+    storage->WriteString(entry + "\\Name", "Filter " + entry);
+    storage->WriteString(entry + "\\Include", "*.tmp");
+    storage->WriteString(entry + "\\Exclude", "");
+  }
+  return storage;
+}
+
+std::vector<std::string> ShuffledNamePaths(int n) {
+  std::vector<std::string> paths = Paths(n);
+  std::uint64_t state = 88172645463325252ULL;  // a fixed xorshift sequence: the same order each run
+  for (std::size_t i = paths.size(); i > 1; --i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    std::swap(paths[i - 1], paths[state % i]);
+  }
+  return paths;
+}
+
+void BM_Existing(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const bool write = state.range(1) != 0;
+  const bool shuffled = state.range(2) != 0;
+  std::vector<std::string> entries;
+  for (int i = 0; i < n; ++i) entries.push_back(std::to_string(i));
+  const std::vector<std::string> paths = shuffled ? ShuffledNamePaths(n) : Paths(n);
+  auto storage = FilledStorage(entries);
+  double spent = 0;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const double start = ThreadNanoseconds();
+    if (write) {
+      for (const std::string& path : paths) storage->WriteString(path, "Filter x");
+    } else {
+      for (const std::string& path : paths) found += storage->ReadString(path, "").size();
+    }
+    spent += ThreadNanoseconds() - start;
+  }
+  benchmark::DoNotOptimize(found);
+  if (!write && found == 0) std::abort();
+  state.counters["ns_per_op"] = spent / (static_cast<double>(n) * static_cast<double>(state.iterations()));
+  storage->SetReadOnly(true);
+}
+BENCHMARK(BM_Existing)
+    ->ArgNames({"n", "write", "shuffled"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,10 +17,14 @@ std::uint32_t HashTextIgnoreCase(std::string_view text);
 class TNameIndex {
 public:
   bool Valid() const { return valid_; }
+  // Whether the index is valid and no two entries of the list share a name: then an entry found
+  // by any means is the only one of its name.
+  bool Distinct() const { return valid_ && !duplicates_; }
 
   // Drops the index after a removal, a rename or a clear.
   void Invalidate() {
     valid_ = false;
+    duplicates_ = false;
     used_ = 0;
     slots_.clear();
     slots_.shrink_to_fit();
@@ -60,6 +64,7 @@ private:
     slots_.clear();
     used_ = 0;
     valid_ = true;
+    duplicates_ = false;
     Reserve(count);
     for (std::size_t i = 0; i < count; ++i) Insert(i, nameAt(i), nameAt);
   }
@@ -78,6 +83,7 @@ private:
       }
       if (slot.hash == hash && SameText(nameAt(slot.position - 1), name)) {
         slot.position = static_cast<std::uint32_t>(position + 1);  // the later entry wins
+        duplicates_ = true;
         return;
       }
     }
@@ -89,6 +95,7 @@ private:
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
   bool valid_ = false;
+  bool duplicates_ = false;
 };
 
 }  // namespace korvane

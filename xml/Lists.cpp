@@ -90,6 +90,14 @@ int TSimpleXMLElems::IndexOf(std::string_view Name) {
   return static_cast<int>(index_->Find(Name, count, NameAt()));
 }
 
+int TSimpleXMLElems::IndexOf(std::string_view Name, int Hint) {
+  const std::uint32_t count = entries_.Count();
+  if (count > kScanMax && index_ && index_->Distinct() && Hint >= 0 && static_cast<std::uint32_t>(Hint) < count &&
+      SameText(entries_[static_cast<std::uint32_t>(Hint)]->EntryName(), Name))
+    return Hint;
+  return IndexOf(Name);
+}
+
 TSimpleXMLElem* TSimpleXMLElems::Lookup(std::string_view Name, std::string_view DefaultValue) {
   int index = IndexOf(Name);
   if (index >= 0) return entries_[static_cast<std::uint32_t>(index)];

@@ -284,6 +284,10 @@ public:
   TSimpleXMLElem* Lookup(std::string_view Name, std::string_view DefaultValue);
   // Position of the last entry of that name, or -1; never creates.
   int IndexOf(std::string_view Name);
+  // The same, trying the entry at Hint first: lists are often visited in order, and where no two
+  // entries share a name the entry at Hint, when it bears Name, is the answer without a search.
+  // Any Hint is allowed; the result does not depend on it.
+  int IndexOf(std::string_view Name, int Hint);
 
   TSimpleXMLElemClassic& Add(std::string_view Name, std::string_view Value = {});
   // Takes an element that some list holds (moving it out of that list) as the last entry.

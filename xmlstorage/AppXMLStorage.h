@@ -146,6 +146,9 @@ private:
   std::string lastFolderPath_;
   TSimpleXMLElem* lastFolder_ = nullptr;
   std::uint64_t lastFolderChange_ = 0;
+  // Where the last folder was found in its parent's list: the next folder is looked for after it
+  // first. Only a guess; it never changes what is found.
+  int folderHint_ = -1;
 };
 
 // The XML storage bound to one file: Reload reads the file into the document, Flush writes the

@@ -38,6 +38,17 @@ TSimpleXMLElem* Child(TSimpleXMLElem& parent, std::string_view name) {
   return children != nullptr ? children->Lookup(name) : nullptr;
 }
 
+// The same, trying the entry after position hint first and leaving the position found in hint:
+// folders are mostly visited in order (entry 0, 1, 2, ...).
+TSimpleXMLElem* Child(TSimpleXMLElem& parent, std::string_view name, int& hint) {
+  TSimpleXMLElems* children = parent.ChildrenIfAny();
+  if (children == nullptr) return nullptr;
+  const int index = children->IndexOf(name, hint + 1);
+  if (index < 0) return children->Lookup(name);  // which may create it, as the document's options say
+  hint = index;
+  return children->Item(index);
+}
+
 // The text of an expanded path for the tree operations, which name the empty path.
 std::string TreePath(std::string expanded) { return expanded.empty() ? std::string("EmptyPath") : expanded; }
 
@@ -127,8 +138,9 @@ TSimpleXMLElem* TCustomAppXMLStorage::FindNode(std::string_view Path) {
   if (TSimpleXMLElem* cached = CachedFolder(Path)) return cached;
   try {
     bool cacheable = false;
-    TSimpleXMLElem* node =
-        WalkPath(Path, [](TSimpleXMLElem& node, std::string_view name) { return Child(node, name); }, cacheable);
+    TSimpleXMLElem* node = WalkPath(
+        Path, [this](TSimpleXMLElem& node, std::string_view name) { return Child(node, name, folderHint_); },
+        cacheable);
     if (node != nullptr && cacheable) RememberFolder(Path, node);
     return node;
   } catch (const Exception&) {
@@ -143,8 +155,8 @@ TSimpleXMLElem* TCustomAppXMLStorage::ForceNode(std::string_view Path) {
   bool cacheable = false;
   TSimpleXMLElem* node = WalkPath(
       Path,
-      [](TSimpleXMLElem& node, std::string_view name) -> TSimpleXMLElem* {
-        if (TSimpleXMLElem* child = Child(node, name)) return child;
+      [this](TSimpleXMLElem& node, std::string_view name) -> TSimpleXMLElem* {
+        if (TSimpleXMLElem* child = Child(node, name, folderHint_)) return child;
         CheckNewNodeName(name);
         return &node.Children().Add(name);
       },

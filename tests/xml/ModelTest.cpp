@@ -418,3 +418,37 @@ TEST(ModelDocument, OwnedByAComponent) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A hint only saves a search: with or without it, and wherever it points, the position found is
+// that of the last entry of the name.
+TEST(ElemsIndexOfHint, FindsWhatASearchFinds) {
+  TSimpleXML document;
+  TSimpleXMLElems& list = document.Root().Children();
+  for (int i = 0; i < 20; ++i) list.Add(std::to_string(i));
+  struct Case {
+    const char* name;
+    int hint;
+  };
+  const Case cases[] = {{"5", 5}, {"5", 6}, {"5", -1}, {"5", 20}, {"5", 1000}, {"19", 19}, {"x", 3}, {"0", 0}};
+  auto check = [&](const char* stage) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(stage) + " " + c.name + " at " + std::to_string(c.hint));
+      EXPECT_EQ(list.IndexOf(c.name, c.hint), list.IndexOf(c.name));
+    }
+  };
+  check("distinct names");
+  list.Add("5");  // now the later "5" is the one
+  EXPECT_EQ(list.IndexOf("5", 5), 20);
+  check("a name twice");
+  list.Delete(20);
+  EXPECT_EQ(list.IndexOf("5", 5), 5);
+  list.RenameEntry(list.Item(7), "5");
+  EXPECT_EQ(list.IndexOf("5", 5), 7);
+  check("an entry renamed");
+}
+
+}  // namespace
+}  // namespace korvane
