@@ -57,11 +57,12 @@ void TFilterListMerger::TakeInName(std::string_view Name) {
   ++namesSeen_;
 }
 
+void TFilterListMerger::ExpectNames(std::size_t Count) { firstIndex_.Reserve(Count); }
+
 bool TFilterListMerger::IsKnownName(std::string_view Name, std::int32_t Count) {
   if (Name.empty()) return true;
   // Each entry's name is taken in once; the entries taken in are not written again (WriteEntry
   // starts over if one is), so the table answers for every Count up to namesSeen_.
-  if (namesSeen_ < Count) firstIndex_.Reserve(static_cast<std::size_t>(Count));
   while (namesSeen_ < Count) TakeInName(output_->ReadString(EntryPath(namesSeen_, "Name"), ""));
   const std::int32_t first = firstIndex_.Find(Name);
   return first >= 0 && first < Count;
@@ -121,7 +122,9 @@ void MergeFilterLists(const std::string& OldListName, const std::string& NewList
   BindAndLoad(*xmlOUT, ListFileName);
 
   TFilterListMerger merger(*xmlIN, *xmlOUT);
-  while (xmlIN->ReadInteger("Count", 0) > inputIndex) {
+  // Count cannot change on the way: the input is read-only and not reloaded.
+  const std::int32_t oldCount = xmlIN->ReadInteger("Count", 0);
+  while (oldCount > inputIndex) {
     merger.ReadEntry(inputIndex);
     ++inputIndex;
     merger.WriteEntry(outputIndex);
@@ -133,7 +136,9 @@ void MergeFilterLists(const std::string& OldListName, const std::string& NewList
   // visiting only the entries there are gives the same list, and a Count far beyond them costs
   // nothing. Count cannot change on the way (the input is read-only and not reloaded).
   const std::int32_t newCount = xmlIN->ReadInteger("Count", 0);
-  for (const std::int32_t index : EntryIndices(*xmlIN)) {
+  const std::vector<std::int32_t> newIndices = EntryIndices(*xmlIN);
+  merger.ExpectNames(static_cast<std::size_t>(outputIndex) + newIndices.size());
+  for (const std::int32_t index : newIndices) {
     if (index >= newCount) break;
     merger.ReadEntry(index);
     if (!merger.IsKnownName(merger.CurrentEntry().Name, outputIndex)) {

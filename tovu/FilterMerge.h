@@ -40,6 +40,8 @@ public:
   // True when Name is empty or equals, with case, the name the output holds for one of the
   // entries 0 to Count-1.
   bool IsKnownName(std::string_view Name, std::int32_t Count);
+  // Makes room for the names of Count entries, so that taking them in moves no name.
+  void ExpectNames(std::size_t Count);
 
 private:
   const std::string& EntryPath(std::int32_t Index, std::string_view ValueName);

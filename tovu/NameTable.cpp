@@ -1,5 +1,6 @@
 #include "tovu/NameTable.h"
 
+#include <cstring>
 #include <functional>
 
 namespace korvane {
@@ -9,14 +10,18 @@ std::uint32_t TNameTable::Hash(std::string_view Name) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
+std::string_view TNameTable::NameAt(std::uint64_t offset) const {
+  std::uint64_t size = 0;
+  std::memcpy(&size, texts_.data() + offset, sizeof size);
+  return std::string_view(texts_).substr(offset + sizeof size, size);
+}
+
 std::size_t TNameTable::SlotFor(std::string_view Name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.index < 0) return i;
-    if (slot.hash == hash && slot.size == Name.size() &&
-        std::string_view(texts_).substr(slot.offset, slot.size) == Name)
-      return i;
+    if (slot.hash == hash && NameAt(slot.offset) == Name) return i;
   }
 }
 
@@ -31,7 +36,9 @@ void TNameTable::Add(std::string_view Name, std::int32_t Index) {
   const std::uint32_t hash = Hash(Name);
   Slot& slot = slots_[SlotFor(Name, hash)];
   if (slot.index >= 0) return;
-  slot = Slot{texts_.size(), Name.size(), hash, Index};
+  slot = Slot{texts_.size(), hash, Index};
+  const std::uint64_t size = Name.size();
+  texts_.append(reinterpret_cast<const char*>(&size), sizeof size);
   texts_.append(Name);
   ++used_;
 }
@@ -49,7 +56,7 @@ void TNameTable::Reserve(std::size_t Count) {
 }
 
 void TNameTable::Rehash(std::size_t slotCount) {
-  std::vector<Slot> old(slotCount, Slot{0, 0, 0, -1});
+  std::vector<Slot> old(slotCount, Slot{0, 0, -1});
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   // The names moved are distinct: each goes to the first free slot from its hash.

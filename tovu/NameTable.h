@@ -22,19 +22,19 @@ public:
 
 private:
   struct Slot {
-    std::uint64_t offset;  // of the name in texts_
-    std::uint64_t size;
+    std::uint64_t offset;  // of the name's record in texts_: its size (8 bytes), then its bytes
     std::uint32_t hash;
     std::int32_t index;  // -1 marks a free slot
   };
 
   static std::uint32_t Hash(std::string_view Name);
+  std::string_view NameAt(std::uint64_t offset) const;
   // The slot holding Name, or the free slot where it belongs.
   std::size_t SlotFor(std::string_view Name, std::uint32_t hash) const;
   void Rehash(std::size_t slotCount);
 
   std::vector<Slot> slots_;
-  std::string texts_;  // the names, one after another
+  std::string texts_;  // the names' records, one after another
   std::size_t used_ = 0;
 };
 
