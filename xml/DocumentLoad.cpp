@@ -69,8 +69,7 @@ void TSimpleXML::ReadFromString(const std::string& Text) {
 }
 
 void TSimpleXML::ReadFromFile(const std::string& FileName) {
-  TMemoryStream stream;
-  stream.LoadFromFile(FileName);
+  TFileStream stream(FileName, TFileStream::Mode::OpenRead);
   ReadFromStream(stream);
 }
 
