@@ -105,6 +105,18 @@ TSimpleXMLElem* TSimpleXMLElems::Lookup(std::string_view Name, std::string_view 
   return nullptr;
 }
 
+TSimpleXMLElem* TSimpleXMLElems::LookupNear(std::string_view Name, int& Position) {
+  const int index = IndexOf(Name, Position + 1);
+  if (index >= 0) {
+    Position = index;
+    return entries_[static_cast<std::uint32_t>(index)];
+  }
+  if (!AutoCreates(parent_.Pointer())) return nullptr;
+  TSimpleXMLElem& added = Add(Name, {});
+  Position = Count() - 1;
+  return &added;
+}
+
 TSimpleXMLElemClassic& TSimpleXMLElems::Add(std::string_view Name, std::string_view Value) {
   auto element = MakeElement<TSimpleXMLElemClassic>();
   element->SetName(Name);

@@ -282,6 +282,9 @@ public:
   TSimpleXMLElem* Lookup(std::string_view Name) { return Lookup(Name, {}); }
   // The last element of that name, or a new one under sxoAutoCreate, or none.
   TSimpleXMLElem* Lookup(std::string_view Name, std::string_view DefaultValue);
+  // Lookup(Name) trying the entry after Position first (see IndexOf with a hint); Position is
+  // left at the entry found.
+  TSimpleXMLElem* LookupNear(std::string_view Name, int& Position);
   // Position of the last entry of that name, or -1; never creates.
   int IndexOf(std::string_view Name);
   // The same, trying the entry at Hint first: lists are often visited in order, and where no two

@@ -42,11 +42,7 @@ TSimpleXMLElem* Child(TSimpleXMLElem& parent, std::string_view name) {
 // folders are mostly visited in order (entry 0, 1, 2, ...).
 TSimpleXMLElem* Child(TSimpleXMLElem& parent, std::string_view name, int& hint) {
   TSimpleXMLElems* children = parent.ChildrenIfAny();
-  if (children == nullptr) return nullptr;
-  const int index = children->IndexOf(name, hint + 1);
-  if (index < 0) return children->Lookup(name);  // which may create it, as the document's options say
-  hint = index;
-  return children->Item(index);
+  return children != nullptr ? children->LookupNear(name, hint) : nullptr;
 }
 
 // The text of an expanded path for the tree operations, which name the empty path.

@@ -448,6 +448,18 @@ TEST(ElemsIndexOfHint, FindsWhatASearchFinds) {
   list.RenameEntry(list.Item(7), "5");
   EXPECT_EQ(list.IndexOf("5", 5), 7);
   check("an entry renamed");
+
+  int position = 3;
+  EXPECT_EQ(list.LookupNear("4", position), list.Item(4));
+  EXPECT_EQ(position, 4);
+  EXPECT_EQ(list.LookupNear("new", position), nullptr);
+  EXPECT_EQ(position, 4);
+  // As Lookup does, a missing entry is made where the document says so.
+  document.SetOptions(TSimpleXMLOptions{sxoAutoCreate});
+  TSimpleXMLElem* made = list.LookupNear("new", position);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Name(), "new");
+  EXPECT_EQ(list.Item(position), made);
 }
 
 }  // namespace
