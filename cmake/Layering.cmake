@@ -22,3 +22,9 @@ add_custom_target(korvane_layering ALL DEPENDS "${korvane_layering_stamp}")
 foreach(target korvane_platform korvane_xml korvane_storage korvane_xmlstorage korvane_tovu tovu)
   add_dependencies(${target} korvane_layering)
 endforeach()
+
+if(KORVANE_TESTS)
+  add_test(NAME layering.guard
+           COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DWORK=${PROJECT_BINARY_DIR}/layering-guard"
+                   -P "${PROJECT_SOURCE_DIR}/tests/layering/LayeringGuardTest.cmake")
+endif()
