@@ -2,6 +2,19 @@
 // The storage component: a tree of named values addressed by backslash-separated paths, kept by a
 // backend that supplies the primitives. Parts of the tree can be handed to other storages
 // (sub-storages). The options object decides what a read returns for a missing or unreadable value.
+//
+// Ownership: a storage owns its options object and its sub-storage collection. A sub-storage item
+// refers to another storage without owning it; when that storage goes, the item goes with it.
+// The storage keeps a copy of each event handler: what a handler refers to must outlive it.
+//
+// Threads: nothing here is synchronised. A storage, together with every storage its sub-storages
+// lead to, is used by one thread at a time.
+//
+// Errors: a missing value reads as the caller's default while DefaultIfValueNotExists is set (the
+// default), else the backend decides (the XML storage raises EQuilException); a text that does not
+// convert raises EConvertError unless DefaultIfReadConvertError is set. Misused paths and
+// sub-storages raise EQuilAppStorageError. Writes to a read-only storage are dropped without a
+// word; loading and saving raise the backend's file errors (EFOpenError, EFCreateError, ...).
 
 #include "platform/Component.h"
 #include "platform/DateTimeText.h"

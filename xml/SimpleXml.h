@@ -13,7 +13,11 @@
 // be used on different threads at once.
 //
 // Errors: reading raises ESimpleXMLError with a fixed message and the place of the fault;
-// stream and file errors and whatever an event handler raises pass through unchanged.
+// stream and file errors and whatever an event handler raises pass through unchanged. ReadFromFile
+// raises EFOpenError for a file it cannot open; WriteToFile raises EFOpenError, EFCreateError or
+// EWriteError for one it cannot write and leaves the file with its old content, never part of the
+// new one. The model raises only for misuse (a negative list index, an element moved into itself)
+// and for a text of 4 GiB or more; IntValue gives -1 for a text that is no number.
 
 #include "platform/Component.h"
 #include "platform/EnumSet.h"

@@ -1,6 +1,19 @@
 #pragma once
 // The storage whose store is one XML document: every folder of a path is an element, every value
 // an element whose text is the value. TAppXMLFileStorage binds such a storage to one XML file.
+//
+// Ownership: a storage owns its document (XmlDocument) and its options; the elements that
+// FindNode and ForceNode return belong to the document and live until the path is removed, the
+// content is reloaded or the storage goes.
+//
+// Threads: as for every storage, one thread at a time per storage and the storages its
+// sub-storages lead to; separate storages on separate files may run on separate threads.
+//
+// Errors: a file that cannot be read raises EFOpenError, a text that does not parse
+// ESimpleXMLError (with its place); a file that cannot be written raises EFOpenError,
+// EFCreateError or EWriteError and keeps its old content. A missing value while
+// DefaultIfValueNotExists is off, and listing a path that leads nowhere, raise EQuilException
+// "Path '%s' does not exists". A storage whose load failed never writes that part over its file.
 
 #include "storage/AppStorage.h"
 #include "xml/SimpleXml.h"

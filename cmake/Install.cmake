@@ -1,0 +1,68 @@
+# Install rules, the CMake package Korvane, the pkg-config file and the packages (cpack: a Debian
+# package and a tar archive). Installed tree:
+#   bin/tovu
+#   include/korvane/{platform,xml,storage,xmlstorage}/*.h    (the include root the headers expect)
+#   lib/libkorvane_{platform,xml,storage,xmlstorage}.a
+#   lib/cmake/Korvane/                                      (find_package(Korvane 0.1 CONFIG))
+#   lib/pkgconfig/korvane.pc
+include(CMakePackageConfigHelpers)
+
+set(KORVANE_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Korvane")
+set(korvane_libraries korvane_platform korvane_xml korvane_storage korvane_xmlstorage)
+
+foreach(dir platform xml storage xmlstorage)
+  # The system code folders hold sources and their private helpers only.
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/${dir}/" DESTINATION "${KORVANE_INSTALL_INCLUDE_ROOT}/${dir}"
+          FILES_MATCHING PATTERN "*.h" PATTERN "posix" EXCLUDE PATTERN "windows" EXCLUDE)
+endforeach()
+install(TARGETS ${korvane_libraries} EXPORT KorvaneTargets
+        ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+        LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+        RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS tovu RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/korvane")
+
+install(EXPORT KorvaneTargets NAMESPACE Korvane:: DESTINATION "${KORVANE_CMAKE_DIR}")
+configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/KorvaneConfig.cmake.in"
+                              "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake"
+                              INSTALL_DESTINATION "${KORVANE_CMAKE_DIR}")
+# Before 1.0 a minor version may change the interface: 0.1 takes 0.1.x only.
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake"
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake" "${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake"
+        DESTINATION "${KORVANE_CMAKE_DIR}")
+
+# pkg-config: the libraries are static, so the file names all four in link order and what the
+# system must add. The prefix is found from the file's own place, so the tree can move.
+set(KORVANE_PC_SYSTEM_LIBS "${CMAKE_THREAD_LIBS_INIT}")
+if(WIN32)
+  string(APPEND KORVANE_PC_SYSTEM_LIBS " -lshell32")
+endif()
+string(STRIP "${KORVANE_PC_SYSTEM_LIBS}" KORVANE_PC_SYSTEM_LIBS)
+file(RELATIVE_PATH KORVANE_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" KORVANE_PC_PREFIX "${KORVANE_PC_PREFIX}")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/korvane.pc.in" "${PROJECT_BINARY_DIR}/korvane.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/korvane.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+
+# cpack (or cpack --preset release) in the build folder makes both packages.
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VENDOR "Korvane")
+set(CPACK_PACKAGE_CONTACT "Korvane Filters Manager developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Filter list tool (tovu) and the Korvane XML and storage C++ libraries")
+set(CPACK_PACKAGE_DESCRIPTION
+    "tovu merges a backup application's lists of file filters. The package also holds the static\n\
+C++20 libraries under it (an XML document with its reader and writer, a hierarchical key/value\n\
+storage, and that storage kept in an XML file), their headers, a CMake package (Korvane) and a\n\
+pkg-config file (korvane).")
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+# The tool's run-time libraries from the system's own tool when it is there, else named here.
+find_program(KORVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(KORVANE_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+include(CPack)

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything with clang (warnings as errors) and runs all tests: the build beside g++'s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh clang
+cmake --preset clang
+cmake --build --preset clang
+ctest --preset clang
