@@ -35,7 +35,7 @@ bool IsRegularFile(const std::string& Name) {
 
 bool FileIsReadOnly(const std::string& Name) {
   struct stat info {};
-  return !Name.empty() && ::stat(Name.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+  return !Name.empty() && ::stat(Name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
 bool ForceDirectories(const std::string& Dir) {

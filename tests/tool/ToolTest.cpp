@@ -192,6 +192,11 @@ std::vector<ToolCase> FailureCases() {
        {{"list.xml", otherList}, {"new.xml", "<Filters><Count>1</Count><0><Name>Z</Name>"}},
        Report("ESimpleXMLError", "Invalid XML Element: Erroneous end of tag, expecting </0> but </> found"), 1,
        std::nullopt},
+      // The name without extension is the file the command line checks; the storages use list.xml,
+      // a folder, which loads as no file and so cannot be created.
+      {"ListFileLeadsToAFolder", {"-compact", "list", "new.xml"},
+       {{"list", docsList}, {"list.xml/", ""}, {"list.old", docsList}, {"new.xml", newList}},
+       Report("EFCreateError", "Cannot create file list.xml"), 1, std::nullopt},
   };
 }
 

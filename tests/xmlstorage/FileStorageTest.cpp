@@ -8,6 +8,8 @@
 
 #include "FileStorageTest.h"
 
+#include <filesystem>
+
 namespace korvane {
 namespace {
 
@@ -49,6 +51,32 @@ TEST_F(XmlFileStorage, FlushIntoAFolderThatCannotBeMadeRaisesTheCreateError) {
     EXPECT_EQ(e.Message(), "Cannot create file " + name);
   }
   EXPECT_EQ(ReadFileBytes(folder.File("plain")), "not a folder");
+}
+
+// A folder where the file should be: loading finds no file there, so writing is creating a file,
+// and the failure is the create error, whatever the folder's own attributes.
+TEST_F(XmlFileStorage, FolderInPlaceOfTheFileRaisesTheCreateError) {
+  for (const bool readOnlyFolder : {false, true}) {
+    SCOPED_TRACE(readOnlyFolder ? "read-only folder" : "folder");
+    const std::string name = folder.File(readOnlyFolder ? "locked.xml" : "list.xml");
+    std::filesystem::create_directory(name);
+    if (readOnlyFolder) {
+      ASSERT_TRUE(testing::SetReadOnly(name, true));
+    }
+    auto storage = Open(name);
+    EXPECT_FALSE(storage->ReadOnly());
+    storage->WriteString("A", "x");
+    try {
+      storage->Flush();
+      ADD_FAILURE() << "no exception";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Cannot create file " + name);
+    }
+    if (readOnlyFolder) testing::SetReadOnly(name, false);
+    EXPECT_TRUE(std::filesystem::is_directory(name));
+    EXPECT_TRUE(std::filesystem::is_empty(name));
+    storage->SetReadOnly(true);
+  }
 }
 
 TEST_F(XmlFileStorage, ReleaseWritesTheFileInTheWritersLayout) {
