@@ -85,6 +85,11 @@ std::vector<ToolCase> MergeCases() {
   const std::string utf8List = utf8 + "\r\n<Filters><Count>0</Count></Filters>\r\n";
   const std::string created = kDeclaration + "\r\n" + CreatedList(kDocsPictures);
 
+  // An attribute read in apostrophes because it holds a double quote is written back readable.
+  const std::string quoted = "<Filters a='x\"y'><Count>0</Count></Filters>";
+  std::string quotedAfter = merged;
+  quotedAfter.replace(quotedAfter.find("<Filters>"), 9, "<Filters a='x\"y'>");
+
   std::string mergedUtf8 = merged;
   mergedUtf8.replace(0, kDeclaration.size(), utf8);
 
@@ -127,6 +132,9 @@ std::vector<ToolCase> MergeCases() {
       {"DeclarationKept", merge,
        {{"list.xml", utf8List}, {"list.old", docsList}, {"new.xml", newList}},
        "", 0, Files{{"list.xml", mergedUtf8}, {"list.old", docsList}, {"new.xml", newList}}},
+      {"AttributeWithAQuoteStaysReadable", merge,
+       {{"list.xml", quoted}, {"list.old", docsList}, {"new.xml", newList}},
+       "", 0, Files{{"list.xml", quotedAfter}, {"list.old", docsList}, {"new.xml", newList}}},
       {"DeclarationAddedWhenMissing", merge,
        {{"list.xml", "<Filters/>"}, {"list.old", docsList}, {"new.xml", newList}},
        "", 0, Files{{"list.xml", created}, {"list.old", docsList}, {"new.xml", newList}}},

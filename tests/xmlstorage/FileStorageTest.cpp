@@ -440,6 +440,62 @@ TEST_F(XmlFileStorage, ValueWithALessThanSignNeedsAnEncoding) {
   EXPECT_EQ(Open(name)->ReadString("Deep\\V", ""), "a&lt;b");
 }
 
+// A value in double quotes that holds a double quote would end early: the file could not be read
+// again. Such a value goes in apostrophes.
+TEST_F(XmlFileStorage, AttributeWithAQuoteSurvivesTheRelease) {
+  const std::string name = folder.File("quote.xml");
+  WriteFileBytes(name, "<Configuration a='x\"y' b=\"it's\"><A>v</A></Configuration>");
+  {
+    auto storage = Open(name);
+    EXPECT_EQ(storage->ReadString("A", ""), "v");
+  }
+  EXPECT_EQ(ReadFileBytes(name), std::string(kDeclaration) +
+                                     "<Configuration a='x\"y' b=\"it's\">\r\n"
+                                     "  <A>v</A>\r\n"
+                                     "</Configuration>\r\n");
+  auto again = Open(name);
+  EXPECT_EQ(again->ReadString("A", ""), "v");
+  EXPECT_EQ(again->XmlDocument().Root().Props().ValueOf("a"), "x\"y");
+  EXPECT_EQ(again->XmlDocument().Root().Props().ValueOf("b"), "it's");
+  again->SetReadOnly(true);
+}
+
+// Without an encoding a value with both quote characters cannot be enclosed in either: the
+// document is refused before the file is touched, as a value with a '<' is.
+TEST_F(XmlFileStorage, AttributeWithBothQuotesNeedsAnEncoding) {
+  const std::string name = folder.File("quotes.xml");
+  const std::string content = "<Configuration><A>x</A></Configuration>";
+  WriteFileBytes(name, content);
+  auto storage = Open(name);
+  storage->WriteString("Deep\\V", "fine");
+  storage->ForceNode("Deep")->Props().Add("q", "'\"");
+  try {
+    storage->Flush();
+    ADD_FAILURE() << "no exception";
+  } catch (const EQuilAppStorageError& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file " + name +
+                               ": the attribute 'q' of 'Deep' holds both quote characters, which needs "
+                               "AutoEncodeValue or AutoEncodeEntity");
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+  storage->StorageOptions().SetAutoEncodeEntity(true);
+  EXPECT_NO_THROW(storage->Flush());
+  storage->Reload();
+  EXPECT_EQ(storage->ForceNode("Deep")->Props().ValueOf("q"), "'\"");
+
+  // The prolog is never encoded: there no option helps.
+  const std::string written = ReadFileBytes(name);
+  storage->XmlDocument().Prolog().Add(std::make_unique<TSimpleXMLElemSheet>(nullptr)).Props().Add("href", "\"'");
+  try {
+    storage->Flush();
+    ADD_FAILURE() << "no exception";
+  } catch (const EQuilAppStorageError& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file " + name + ": the attribute 'href' of the prolog holds both quote characters");
+  }
+  EXPECT_EQ(ReadFileBytes(name), written);
+  storage->SetReadOnly(true);
+}
+
 struct ExtensionCase {
   const char* given;
   const char* stored;
