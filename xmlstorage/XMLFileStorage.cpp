@@ -89,6 +89,7 @@ void TAppXMLFileStorage::Reload() {
     // device it holds no document to load.
     if (!IsRegularFile(fileName)) throw FileOpenError(fileName);
     XmlDocument().ReadFromFile(fileName);
+    DecodeLoadedNames();
     SetLoadFailed(false);
   } else {
     // No file: an empty root, with its name and the prolog as they were.
