@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "storage/StorageErrors.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace korvane {
@@ -49,27 +50,57 @@ void CheckPrologFitsTheFile(TSimpleXML& document, const std::string& fileName) {
   }
 }
 
+// Every level of nesting indents the lines below it once more, so indentation grows with the
+// square of the depth: a chain of a million elements, a few megabytes in memory, would be written
+// as terabytes of blanks. A document is not written when its indentation alone would pass this.
+constexpr std::int64_t kMaxIndentationBytes = std::int64_t{256} << 20;
+
 // Without an encoding a value is written as it stands: a "<" in it would end the text, and an
 // attribute value with both quote characters can be enclosed in neither. The file could not be
-// read again, so such a document is refused before the file is touched. (The value of an element
-// with children is not written, so it does not count.)
-void CheckValuesFitTheFile(TSimpleXML& document, const std::string& fileName) {
+// read again. Such a document, and one whose indentation passes kMaxIndentationBytes, is refused
+// before the file is touched. (The value of an element with children is not written, so it does
+// not count.)
+void CheckTreeFitsTheFile(TSimpleXML& document, const std::string& fileName) {
   const TSimpleXMLOptions options = document.Options();
-  if (options.Contains(sxoAutoEncodeValue) || options.Contains(sxoAutoEncodeEntity) || document.OnEncodeValue())
-    return;
-  std::vector<TSimpleXMLElem*> pending{&document.Root()};
+  const bool unencoded =
+      !options.Contains(sxoAutoEncodeValue) && !options.Contains(sxoAutoEncodeEntity) && !document.OnEncodeValue();
+  const std::int64_t step =
+      options.Contains(sxoAutoIndent) ? static_cast<std::int64_t>(document.IndentString().size()) : 0;
+  if (!unencoded && step == 0) return;
+  std::int64_t indentation = 0;
+  struct Pending {
+    TSimpleXMLElem* element;
+    std::int64_t indent;  // the length of the indent in front of its lines
+  };
+  std::vector<Pending> pending{{&document.Root(), 0}};
   while (!pending.empty()) {
-    TSimpleXMLElem* element = pending.back();
+    const auto [element, indent] = pending.back();
     pending.pop_back();
     const int count = element->ChildCount();
     const bool classic = dynamic_cast<TSimpleXMLElemClassic*>(element) != nullptr;
-    const bool written = dynamic_cast<TSimpleXMLElemText*>(element) != nullptr || (count == 0 && classic);
-    if (written && element->Value().find('<') != std::string::npos)
-      throw EQuilAppStorageError(
-          Format("Cannot write file %s: the value of '%s' holds a '<', which needs AutoEncodeValue or AutoEncodeEntity",
-                 {fileName, element->Name()}));
-    if (classic && !element->Name().empty()) CheckAttributes(*element, fileName, element->Name());
-    for (int i = 0; i < count; ++i) pending.push_back(element->Children().Item(i));
+    const bool named = !element->Name().empty();
+    if (unencoded) {
+      const bool written = dynamic_cast<TSimpleXMLElemText*>(element) != nullptr || (count == 0 && classic);
+      if (written && element->Value().find('<') != std::string::npos)
+        throw EQuilAppStorageError(Format(
+            "Cannot write file %s: the value of '%s' holds a '<', which needs AutoEncodeValue or AutoEncodeEntity",
+            {fileName, element->Name()}));
+      if (classic && named) CheckAttributes(*element, fileName, element->Name());
+    }
+    if (step != 0) {
+      // A start and an end tag around children, one line otherwise; an unnamed element writes no
+      // tag, and an empty text no line.
+      int lines = 1;
+      if (classic) lines = !named ? 0 : count > 0 ? 2 : 1;
+      if (dynamic_cast<TSimpleXMLElemText*>(element) != nullptr && element->Value().empty()) lines = 0;
+      indentation += lines * indent;
+      if (indentation > kMaxIndentationBytes)
+        throw EQuilAppStorageError(
+            Format("Cannot write file %s: its elements nest too deep for AutoIndent, the indentation alone would "
+                   "take more than %d bytes",
+                   {fileName, static_cast<long long>(kMaxIndentationBytes)}));
+    }
+    for (int i = 0; i < count; ++i) pending.push_back({element->Children().Item(i), indent + step});
   }
 }
 
@@ -107,7 +138,7 @@ void TAppXMLFileStorage::Flush() {
   // replace the file anyway; refuse as a read-only file refuses to be opened for writing.
   if (FileIsReadOnly(fileName)) throw FileOpenError(fileName);
   CheckPrologFitsTheFile(XmlDocument(), fileName);
-  CheckValuesFitTheFile(XmlDocument(), fileName);
+  CheckTreeFitsTheFile(XmlDocument(), fileName);
   const std::string folder = ExtractFilePath(fileName);
   // A folder that cannot be made shows as the file's create error.
   if (!folder.empty()) ForceDirectories(folder);

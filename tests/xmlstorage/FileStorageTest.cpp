@@ -583,6 +583,34 @@ TEST_F(XmlFileStorage, AttributeWithBothQuotesNeedsAnEncoding) {
   storage->SetReadOnly(true);
 }
 
+// Indentation grows with the square of the depth: a chain of 12000 elements would take about
+// 290 MB of blanks under AutoIndent. It is refused before the file is touched; without the
+// indentation the same document is written and reads back.
+TEST_F(XmlFileStorage, NestingTooDeepForAutoIndentIsRefused) {
+  const std::string name = folder.File("deep.xml");
+  const std::string content = "<Configuration><A>x</A></Configuration>";
+  WriteFileBytes(name, content);
+  auto storage = Open(name);
+  std::string path;
+  for (int i = 0; i < 12000; ++i) path += "e\\";
+  storage->WriteString(path + "V", "leaf");
+  try {
+    storage->Flush();
+    ADD_FAILURE() << "no exception";
+  } catch (const EQuilAppStorageError& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file " + name +
+                               ": its elements nest too deep for AutoIndent, the indentation alone would take more "
+                               "than 268435456 bytes");
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+  storage->StorageOptions().SetAutoIndent(false);
+  EXPECT_NO_THROW(storage->Flush());
+  storage->SetReadOnly(true);
+  auto again = Open(name);
+  EXPECT_EQ(again->ReadString(path + "V", ""), "leaf");
+  again->SetReadOnly(true);
+}
+
 struct ExtensionCase {
   const char* given;
   const char* stored;
