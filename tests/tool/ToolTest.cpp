@@ -249,7 +249,9 @@ TEST_P(ToolTest, OutputExitCodeAndFiles) {
   const ToolCase& c = GetParam();
   WriteFiles(folder_.Path(), c.before);
   const Files before = ReadFiles(folder_.Path());
-  const ToolRun run = RunTool(folder_.Path(), c.words);
+  // Bounded: a Count the tool took at its word could otherwise run until memory is gone.
+  const ToolRun run = RunToolBounded(folder_.Path(), c.words, RunBounds{});
+  ASSERT_FALSE(run.stopped) << "the tool did not end within the time bound";
   EXPECT_TRUE(MatchesReport(run.output, c.output)) << "output:\n" << run.output << "\nexpected:\n" << c.output;
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(ReadFiles(folder_.Path()), c.after ? *c.after : before);
