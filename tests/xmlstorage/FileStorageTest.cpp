@@ -423,6 +423,8 @@ struct NameCase {
   std::string inFile;  // the name as the file holds it
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class XmlFileStorageNames : public XmlFileStorage, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(XmlFileStorageNames, ComeBackAfterAReload) {
