@@ -153,6 +153,12 @@ private:
   TSimpleXMLElem* CachedFolder(std::string_view Path) const;
   void RememberFolder(std::string_view Path, TSimpleXMLElem* Folder);
 
+protected:
+  // After a load: takes element names that the option encoding values encoded on writing back to
+  // the names they were written from.
+  void DecodeLoadedNames();
+
+private:
   std::unique_ptr<TSimpleXML> xmlDocument_;
   // Sibling values (i\Name, i\Include, ...) are read and written one after another: the folder
   // they share is found once. Any change to any tree's shape drops it (XmlTreeChangeCount).
@@ -175,9 +181,10 @@ public:
 
   // Writes the whole document to the file, making missing folders; the file holds the old
   // content or the new one, complete. Nothing happens without a file name or while read-only.
-  // Leaves the file alone and raises: EQuilAppStorageError after a failed load, and for a value
-  // holding '<' while no encoding is set; EFOpenError when the file has become read-only since
-  // it was loaded.
+  // Leaves the file alone and raises: EQuilAppStorageError after a failed load, for a value
+  // holding '<' or an attribute value holding both quote characters while no encoding is set,
+  // and for elements nested so deep that AutoIndent would write more than 256 MiB of indentation;
+  // EFOpenError when the file has become read-only since it was loaded.
   void Flush() override;
   // Reads the whole file into the document; an absent file empties the root element (its name
   // and the prolog stay). A file that cannot be read raises EFOpenError, one that does not parse

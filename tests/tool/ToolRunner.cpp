@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace korvane::tooltest {
 
@@ -36,9 +37,15 @@ Files ReadFiles(const std::string& Dir) {
     const std::string name = fs::relative(entry.path(), Dir).generic_string();
     if (entry.is_directory()) {
       files[name + "/"] = "";
+    } else if (!entry.is_regular_file()) {
+      files[name + "|"] = "";  // opening a pipe would wait for a writer
     } else {
+      // In one read: lists of many megabytes are compared too.
       std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+      std::string content(static_cast<std::size_t>(entry.file_size()), '\0');
+      in.read(content.data(), static_cast<std::streamsize>(content.size()));
+      content.resize(static_cast<std::size_t>(in.gcount()));
+      files[name] = std::move(content);
     }
   }
   return files;

@@ -14,8 +14,18 @@ namespace korvane::tooltest {
 using Files = std::map<std::string, std::string>;
 
 struct ToolRun {
-  std::string output;  // standard output
-  int exitCode = -1;   // -1 when the process did not start or did not exit normally
+  std::string output;    // standard output
+  int exitCode = -1;     // -1 when the process did not start or did not exit normally
+  bool stopped = false;  // stopped by the time bound of RunToolBounded
+};
+
+// Bounds for a run that must end by itself, whatever its input: the process is stopped after
+// Seconds, and where the host can cap it (POSIX, not under the sanitizers, which reserve vast
+// address space) its address space is capped at MemoryBytes. Generous on purpose: they tell a
+// hang or a runaway allocation, not a slow run.
+struct RunBounds {
+  unsigned seconds = 120;
+  unsigned long long memoryBytes = 2ULL << 30;
 };
 
 // The tovu binary named by the environment variable TOVU_BINARY, made absolute against the test
@@ -29,8 +39,11 @@ std::string ModuleName();
 // the tool as it is, with one exception on Windows, where the tool splits the command line
 // itself: an empty argument becomes the pair "", which the tool skips.
 ToolRun RunTool(const std::string& Dir, const std::vector<std::string>& Args);
+// RunTool within Bounds.
+ToolRun RunToolBounded(const std::string& Dir, const std::vector<std::string>& Args, const RunBounds& Bounds);
 
-// Writes Content into the folder ("name/" makes a folder), and reads every entry back.
+// Writes Content into the folder ("name/" makes a folder), and reads every entry back. An entry
+// that is neither a file nor a folder (a pipe) is listed as "name|" and never opened.
 void WriteFiles(const std::string& Dir, const Files& Content);
 Files ReadFiles(const std::string& Dir);
 

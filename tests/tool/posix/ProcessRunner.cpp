@@ -15,7 +15,22 @@
 namespace korvane::tooltest {
 namespace {
 
-ToolRun Run(const std::string& Dir, const std::vector<std::string>& Args, std::optional<long> FileSizeLimit) {
+// Whether this program, and so the tool built with it, runs under AddressSanitizer, which maps
+// terabytes of shadow memory and cannot start under a cap on the address space.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+ToolRun Run(const std::string& Dir, const std::vector<std::string>& Args, std::optional<long> FileSizeLimit,
+            std::optional<RunBounds> Bounds = std::nullopt) {
   const std::string binary = ToolBinary();
   std::vector<std::string> argStrings{binary};
   argStrings.insert(argStrings.end(), Args.begin(), Args.end());
@@ -45,6 +60,14 @@ ToolRun Run(const std::string& Dir, const std::vector<std::string>& Args, std::o
       const rlimit limit{static_cast<rlim_t>(*FileSizeLimit), static_cast<rlim_t>(*FileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (Bounds) {
+      // The alarm outlives execv; its signal ends the tool.
+      ::alarm(Bounds->seconds);
+      if (!kSanitized) {
+        const rlimit memory{static_cast<rlim_t>(Bounds->memoryBytes), static_cast<rlim_t>(Bounds->memoryBytes)};
+        ::setrlimit(RLIMIT_AS, &memory);
+      }
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -64,6 +87,7 @@ ToolRun Run(const std::string& Dir, const std::vector<std::string>& Args, std::o
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.stopped = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
   return run;
 }
 
@@ -72,6 +96,10 @@ ToolRun Run(const std::string& Dir, const std::vector<std::string>& Args, std::o
 std::string ModuleName() { return "tovu"; }
 
 ToolRun RunTool(const std::string& Dir, const std::vector<std::string>& Args) { return Run(Dir, Args, std::nullopt); }
+
+ToolRun RunToolBounded(const std::string& Dir, const std::vector<std::string>& Args, const RunBounds& Bounds) {
+  return Run(Dir, Args, std::nullopt, Bounds);
+}
 
 ToolRun RunToolWithFileSizeLimit(const std::string& Dir, const std::vector<std::string>& Args, long FileSizeLimit) {
   return Run(Dir, Args, FileSizeLimit);

@@ -61,7 +61,32 @@ ToolRun RunTool(const std::string& Dir, const std::vector<std::string>& Args) {
   return RunToolCommandLine(Dir, JoinCommandLine(Args));
 }
 
+ToolRun RunToolBounded(const std::string& Dir, const std::vector<std::string>& Args, const RunBounds& Bounds) {
+  return RunCommandLine(Dir, JoinCommandLine(Args), &Bounds);
+}
+
 ToolRun RunToolCommandLine(const std::string& Dir, const std::string& Arguments) {
+  return RunCommandLine(Dir, Arguments, nullptr);
+}
+
+namespace {
+
+// Reads what the pipe holds now, without waiting for more.
+void ReadAvailable(HANDLE Pipe, std::string& Output) {
+  char buffer[4096];
+  DWORD available = 0;
+  while (::PeekNamedPipe(Pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    DWORD read = 0;
+    if (!::ReadFile(Pipe, buffer, std::min<DWORD>(available, sizeof buffer), &read, nullptr) || read == 0) return;
+    Output.append(buffer, read);
+  }
+}
+
+}  // namespace
+
+// Bounds: the time bound only; a cap on the memory of one process needs a job object, whose
+// limits the emulator the tests run under does not keep.
+ToolRun RunCommandLine(const std::string& Dir, const std::string& Arguments, const RunBounds* Bounds) {
   const std::string binary = ToolBinary();
   std::string line = Quoted(binary) + " " + Arguments;
 
@@ -99,6 +124,19 @@ ToolRun RunToolCommandLine(const std::string& Dir, const std::string& Arguments)
   nul.Close();
 
   ToolRun run;
+  if (Bounds != nullptr) {
+    // The pipe is drained while waiting, so a tool that writes much never blocks on it.
+    const ULONGLONG deadline = ::GetTickCount64() + Bounds->seconds * 1000ULL;
+    while (::WaitForSingleObject(processHandle.Get(), 20) == WAIT_TIMEOUT) {
+      ReadAvailable(readEnd.Get(), run.output);
+      if (::GetTickCount64() > deadline) {
+        ::TerminateProcess(processHandle.Get(), 1);
+        ::WaitForSingleObject(processHandle.Get(), INFINITE);
+        run.stopped = true;
+        break;
+      }
+    }
+  }
   char buffer[4096];
   DWORD read = 0;
   while (::ReadFile(readEnd.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
@@ -106,6 +144,7 @@ ToolRun RunToolCommandLine(const std::string& Dir, const std::string& Arguments)
   ::WaitForSingleObject(processHandle.Get(), INFINITE);
   DWORD exitCode = 0;
   if (::GetExitCodeProcess(processHandle.Get(), &exitCode)) run.exitCode = static_cast<int>(exitCode);
+  if (run.stopped) run.exitCode = -1;
   return run;
 }
 
