@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -89,8 +90,9 @@ void Build(FuzzedDataProvider& data, TSimpleXML& doc) {
         break;
       case 11:
         if (at.ChildCount() > 0) {
+          // Only ordinary elements are worked on: the others have no names, attributes or children.
           TSimpleXMLElem* child = at.ChildrenIfAny()->Item(data.ConsumeIntegralInRange(0, at.ChildCount() - 1));
-          path.push_back(child);
+          if (typeid(*child) == typeid(TSimpleXMLElemClassic)) path.push_back(child);
         }
         break;
       case 12: {

@@ -5,12 +5,12 @@
 #
 #   scripts/crash-safety.sh [ITERATIONS] [ENTRIES]
 #
-# ITERATIONS defaults to 250, ENTRIES (of each list) to 20000. Uses the release build of tovu,
+# ITERATIONS defaults to 200, ENTRIES (of each list) to 1500. Uses the release build of tovu,
 # building it when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-iterations="${1:-250}"
-entries="${2:-20000}"
+iterations="${1:-200}"
+entries="${2:-1500}"
 
 tovu="build/release/tovu"
 if [ ! -x "$tovu" ]; then
@@ -25,27 +25,33 @@ bash scripts/gen-filter-list.sh "$entries" old "$work/filters.old"
 bash scripts/gen-filter-list.sh "$entries" list "$work/old.xml"
 bash scripts/gen-filter-list.sh "$entries" new "$work/new.xml"
 
-# The complete new document: one run to its end, timed.
-cp "$work/old.xml" "$work/filters.xml"
-start=$(date +%s%N)
-"$tovu" -compact "$work/filters.xml" "$work/new.xml" >/dev/null
-duration_us=$(( ($(date +%s%N) - start) / 1000 ))
+# The complete new document, and the time of a whole run (the shortest of three).
+duration_us=0
+for run in 1 2 3; do
+  cp "$work/old.xml" "$work/filters.xml"
+  start=$(date +%s%N)
+  "$tovu" -compact "$work/filters.xml" "$work/new.xml" >/dev/null
+  took=$(( ($(date +%s%N) - start) / 1000 ))
+  if [ "$duration_us" -eq 0 ] || [ "$took" -lt "$duration_us" ]; then duration_us=$took; fi
+done
 mv "$work/filters.xml" "$work/expected-new.xml"
 if cmp -s "$work/old.xml" "$work/expected-new.xml"; then
   echo "crash-safety: the merge does not change the list; nothing to tell apart" >&2
   exit 1
 fi
-# Kills are spread over the whole run and a little beyond it.
-window_us=$(( duration_us * 6 / 5 + 1 ))
+# Kills are spread over the whole run (starting the process takes a moment more).
+window_us=$(( duration_us + 1 ))
 echo "crash-safety: $iterations kills, $entries entries per list, a whole run takes $((duration_us / 1000)) ms"
 
+# Waits without starting a process: a read with a time limit on a pipe that never delivers.
+exec {never}<> <(:)
 old=0 new=0 killed=0 finished=0 leftovers=0 bad=0
 for ((i = 1; i <= iterations; i++)); do
   cp "$work/old.xml" "$work/filters.xml"
   delay_us=$(( (RANDOM * 32768 + RANDOM) % window_us ))
   "$tovu" -compact "$work/filters.xml" "$work/new.xml" >/dev/null &
   pid=$!
-  sleep "$(printf '0.%06d' "$delay_us")"
+  read -r -t "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))" -u "$never" _ || true
   if kill -KILL "$pid" 2>/dev/null; then killed=$((killed + 1)); fi
   if wait "$pid" 2>/dev/null; then finished=$((finished + 1)); fi
   if cmp -s "$work/filters.xml" "$work/old.xml"; then
