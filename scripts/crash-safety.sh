@@ -41,21 +41,43 @@ if cmp -s "$work/old.xml" "$work/expected-new.xml"; then
 fi
 # Kills are spread over the whole run (starting the process takes a moment more).
 window_us=$(( duration_us + 1 ))
-echo "crash-safety: $iterations kills, $entries entries per list, a whole run takes $((duration_us / 1000)) ms"
+echo "=== crash safety: $iterations kills, $entries entries per list, a whole run takes $((duration_us / 1000)) ms"
 
 # Waits without starting a process: a read with a time limit on a pipe that never delivers.
 exec {never}<> <(:)
 old=0 new=0 killed=0 finished=0 leftovers=0 bad=0
-for ((i = 1; i <= iterations; i++)); do
+# Runs until ITERATIONS kills have landed while tovu was running. A run that ends before its kill
+# shortens the window a little, a kill that lands widens it: the kills gather around the end of
+# the run, where the list file is written.
+i=0
+while [ "$killed" -lt "$iterations" ] && [ "$i" -lt $((iterations * 3)) ]; do
+  i=$((i + 1))
   cp "$work/old.xml" "$work/filters.xml"
+  # Every other kill falls in the last third of the window, where the file is written.
   delay_us=$(( (RANDOM * 32768 + RANDOM) % window_us ))
+  if [ $((i % 2)) -eq 0 ]; then delay_us=$(( window_us - delay_us / 3 )); fi
   "$tovu" -compact "$work/filters.xml" "$work/new.xml" >/dev/null &
   pid=$!
   read -r -t "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))" -u "$never" _ || true
-  if kill -KILL "$pid" 2>/dev/null; then killed=$((killed + 1)); fi
-  if wait "$pid" 2>/dev/null; then finished=$((finished + 1)); fi
+  kill -KILL "$pid" 2>/dev/null || true
+  status=0
+  wait "$pid" 2>/dev/null || status=$?
+  if [ "$status" -eq 137 ]; then
+    killed=$((killed + 1))
+    window_us=$((window_us * 101 / 100 + 1))
+  elif [ "$status" -eq 0 ]; then
+    finished=$((finished + 1))
+    window_us=$((window_us * 95 / 100 + 1))
+  else
+    bad=$((bad + 1))
+    echo "crash-safety: run $i ended with exit code $status" >&2
+  fi
   if cmp -s "$work/filters.xml" "$work/old.xml"; then
     old=$((old + 1))
+    if [ "$status" -eq 0 ]; then
+      bad=$((bad + 1))
+      echo "crash-safety: run $i ended by itself and left the old list file" >&2
+    fi
   elif cmp -s "$work/filters.xml" "$work/expected-new.xml"; then
     new=$((new + 1))
   else
@@ -71,6 +93,6 @@ for ((i = 1; i <= iterations; i++)); do
   done
 done
 
-echo "crash-safety: old document $old, new document $new, neither $bad;" \
+echo "crash-safety: list file afterwards: old document $old, new document $new; faults $bad;" \
   "killed while running $killed, ended by itself $finished; temporary files left by kills $leftovers"
-[ "$bad" -eq 0 ]
+[ "$bad" -eq 0 ] && [ "$killed" -ge "$iterations" ]

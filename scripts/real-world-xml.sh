@@ -4,6 +4,7 @@
 # and libxml2's headers when missing; builds the comparison against the release libraries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "=== real-world XML against libxml2"
 packages=(shared-mime-info iso-codes fontconfig-config dbus libxml2-dev pkg-config)
 missing=()
 for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
