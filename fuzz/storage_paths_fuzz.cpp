@@ -184,15 +184,16 @@ void CompareTree(const Node& model, const TSimpleXMLElem& element, const std::st
     CompareTree(*model.children[static_cast<std::size_t>(i)], *element.ChildrenIfAny()->Item(i), where + "\\" + model.name);
 }
 
-// Whether the document text of the model reads back as the same tree with no encoding.
-bool TextRoundTrips(const Node& node) {
+// Whether the document text of the model reads back as the same tree: without value encoding a
+// value may not hold '<'.
+bool TextRoundTrips(const Node& node, bool encoded) {
   for (const auto& child : node.children) {
     if (!roundtrip::IsRepresentableElementName(child->name)) return false;
     if (!child->children.empty() && !child->text.empty()) return false;
-    if (child->children.empty() &&
-        (!roundtrip::IsRepresentableElementValue(child->text) || child->text.find('<') != std::string::npos))
+    if (child->children.empty() && (!roundtrip::IsRepresentableElementValue(child->text) ||
+                                    (!encoded && child->text.find('<') != std::string::npos)))
       return false;
-    if (!TextRoundTrips(*child)) return false;
+    if (!TextRoundTrips(*child, encoded)) return false;
   }
   return true;
 }
@@ -232,6 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string replacement = data.ConsumeBool() ? "_" : "";
   outer.StorageOptions().SetWhiteSpaceReplacement(replacement);
   inner.StorageOptions().SetWhiteSpaceReplacement(replacement);
+  const bool encoded = data.ConsumeBool();
+  outer.StorageOptions().SetAutoEncodeValue(encoded);
+  inner.StorageOptions().SetAutoEncodeValue(encoded);
   const std::vector<std::string> rootPath = data.ConsumeBool() ? std::vector<std::string>{"Sub"}
                                                                : std::vector<std::string>{"Sub", "Deep"};
   TAppSubStorage& item = outer.SubStorages().Add();
@@ -253,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (op == 8) {
       // The whole document as text and back, when the model says the text can carry it.
       Side& side = sides[data.ConsumeBool() ? 1 : 0];
-      if (!TextRoundTrips(side.root)) continue;
+      if (!TextRoundTrips(side.root, encoded)) continue;
       const std::string text = side.storage->GetStoreText();
       try {
         side.storage->SetStoreText(text);
@@ -280,8 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       }
     }
     const std::string what = "path '" + path + "' (" + joined + ")";
-    // Only the target's own name (or an empty path) is left: the storage's behaviour there is its
-    // own, so such paths are only walked, not compared.
+    // An empty path leads to the root element itself, which the storage treats in ways of its own:
+    // such paths are only walked, not compared.
     const bool unmodelled = segments.empty();
 
     try {
