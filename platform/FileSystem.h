@@ -2,6 +2,7 @@
 // File system queries of the run time: existence, the read-only attribute, folder creation, the
 // well-known folders and the parts of a file name, each by the rules of the host system.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ bool IsRegularFile(const std::string& Name);
 // without the owner's write bit: root may write such a file anyway, so this asks the mode, never
 // access().
 bool FileIsReadOnly(const std::string& Name);
+// The size in bytes of the file Name (symbolic links followed); -1 for a folder, a name that
+// does not exist, or a size the system does not tell.
+std::int64_t FileSize(const std::string& Name);
 // Creates the folder Dir and every missing folder above it. True when Dir is a folder afterwards.
 bool ForceDirectories(const std::string& Dir);
 // Removes the file Name; false when it could not be removed.

@@ -22,9 +22,9 @@ namespace korvane {
 // is written in place.
 class TSafeFileStream : public TStream {
 public:
-  // Raises EFOpenError "Cannot open file %s" when the file exists but cannot be replaced (a
-  // folder, a file that may not be written, a folder that takes no new file), EFCreateError "Cannot create file %s" when it does
-  // not exist and cannot be created (a missing folder).
+  // Raises EFOpenError "Cannot open file %s" when the file exists but cannot be replaced (a file
+  // that may not be written, a folder that takes no new file), EFCreateError "Cannot create file
+  // %s" when it does not exist and cannot be created (a missing folder, a folder in its place).
   explicit TSafeFileStream(const std::string& fileName);
   ~TSafeFileStream() override;
   TSafeFileStream(const TSafeFileStream&) = delete;

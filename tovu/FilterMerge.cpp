@@ -1,5 +1,8 @@
 #include "tovu/FilterMerge.h"
 
+#include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
+#include "platform/Format.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -105,6 +108,21 @@ std::vector<std::int32_t> EntryIndices(TCustomAppXMLStorage& Storage) {
   return indices;
 }
 
+// Each entry of a list has an element of its own in the file, at least the four bytes of "<0/>":
+// a Count above a quarter of the file's size claims entries the file cannot hold. Copying them
+// would make entries out of nothing, without end for a Count near the top of the range, so such
+// a list is malformed. A Count within that bound whose entries are not all there is a list with
+// gaps, copied with empty entries.
+void CheckCountFitsTheFile(TAppXMLFileStorage& List) {
+  const std::int32_t count = List.ReadInteger("Count", 0);
+  if (count <= 0) return;
+  const std::string fileName = List.ResolvedFileName();
+  const std::int64_t size = FileSize(fileName);
+  if (std::int64_t{count} * 4 <= size) return;
+  throw EReadError(Format("Invalid filter list %s: a Count of %d is more entries than its %d bytes can hold",
+                          {fileName, count, static_cast<long long>(size)}));
+}
+
 }  // namespace
 
 void MergeFilterLists(const std::string& OldListName, const std::string& NewListName,
@@ -125,6 +143,7 @@ void MergeFilterLists(const std::string& OldListName, const std::string& NewList
   BindAndLoad(*xmlOUT, ListFileName);
 
   TFilterListMerger merger(*xmlIN, *xmlOUT);
+  CheckCountFitsTheFile(*xmlIN);
   while (xmlIN->ReadInteger("Count", 0) > inputIndex) {
     merger.ReadEntry(inputIndex);
     ++inputIndex;

@@ -98,6 +98,21 @@ void AppendEncoded(std::string& Out, std::string_view Text, EncodeMode Mode) {
   EncodeTo(Out.data() + at, Text, Mode);
 }
 
+char QuoteAttributeValue(std::string_view Value, std::string& Scratch, std::string_view& Inner) {
+  Inner = Value;
+  if (Value.find('"') == std::string_view::npos) return '"';
+  if (Value.find('\'') == std::string_view::npos) return '\'';
+  Scratch.clear();
+  for (char c : Value) {
+    if (c == '"')
+      Scratch += "&quot;";
+    else
+      Scratch += c;
+  }
+  Inner = Scratch;
+  return '"';
+}
+
 }  // namespace xmlenc
 
 namespace {

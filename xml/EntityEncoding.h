@@ -24,4 +24,11 @@ char* EncodeTo(char* Out, std::string_view Text, EncodeMode Mode);
 // Appends the encoded Text to Out.
 void AppendEncoded(std::string& Out, std::string_view Text, EncodeMode Mode);
 
+// An attribute value, as it stands after the document's encoding, in quotes the reader ends it
+// at: double quotes unless it holds one, else apostrophes unless it holds one of those too. A
+// value with both gets double quotes and "&quot;" for each double quote inside, which only a
+// reader that decodes turns back. Returns the quote; Inner is the text between the quotes,
+// in Value itself or, when rewritten, in Scratch.
+char QuoteAttributeValue(std::string_view Value, std::string& Scratch, std::string_view& Inner);
+
 }  // namespace korvane::xmlenc

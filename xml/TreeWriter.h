@@ -60,6 +60,8 @@ private:
   static Encoding ChooseEncoding(TSimpleXML* Document);
   void AppendValue(std::string_view Value, const Encoding& Enc);
   void AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc);
+  // Value, already encoded, in the quotes that let the reader end it where it ends.
+  void AppendQuoted(std::string_view Value);
 
   void Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document);
   void Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Document);
@@ -74,6 +76,7 @@ private:
   std::string indent_;  // the current indent; each open element's indent is a prefix of it
   std::string names_;   // the encoded tag names of the open elements, end to end
   std::string scratch_;
+  std::string quoted_;
   std::vector<Frame> stack_;
   bool encodingKnown_ = false;
   TSimpleXML* encodingFor_ = nullptr;

@@ -119,10 +119,28 @@ void TreeWriter::AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc) 
       out_.Append(':');
     }
     out_.Append(prop.Name());
-    out_.Append(std::string_view("=\"", 2));
-    AppendValue(prop.Value(), Enc);
-    out_.Append('"');
+    out_.Append('=');
+    if (Enc.document == nullptr && Enc.mode != xmlenc::EncodeMode::None) {
+      // Both encoders replace either quote: the encoded text never holds one.
+      out_.Append('"');
+      out_.AppendEncoded(prop.Value(), Enc.mode);
+      out_.Append('"');
+    } else if (Enc.document != nullptr) {
+      scratch_.assign(prop.Value());
+      Enc.document->EncodeValue(scratch_);
+      AppendQuoted(scratch_);
+    } else {
+      AppendQuoted(prop.Value());
+    }
   }
+}
+
+void TreeWriter::AppendQuoted(std::string_view Value) {
+  std::string_view inner;
+  const char quote = xmlenc::QuoteAttributeValue(Value, quoted_, inner);
+  out_.Append(quote);
+  out_.Append(inner);
+  out_.Append(quote);
 }
 
 void TreeWriter::WriteElement(TSimpleXMLElem& Element, Kind AsKind, std::string_view Indent) {
@@ -191,13 +209,11 @@ void TreeWriter::Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Documen
     case Kind::Header: {
       const auto& header = static_cast<const TSimpleXMLElemHeader&>(Element);
       out_.Append(indent_);
-      out_.Append("<?xml version=\"");
-      out_.Append(header.Version());
-      out_.Append('"');
+      out_.Append("<?xml version=");
+      AppendQuoted(header.Version());
       if (!header.Encoding().empty()) {
-        out_.Append(" encoding=\"");
-        out_.Append(header.Encoding());
-        out_.Append('"');
+        out_.Append(" encoding=");
+        AppendQuoted(header.Encoding());
       }
       if (header.Standalone()) out_.Append(" standalone=\"yes\"");
       out_.Append("?>\r\n");

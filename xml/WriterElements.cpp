@@ -81,9 +81,13 @@ std::string TSimpleXMLProp::FormatAttribute() const {
     result += ':';
   }
   result += name_;
-  result += "=\"";
-  result += value;
-  result += '"';
+  result += '=';
+  std::string scratch;
+  std::string_view inner;
+  const char quote = xmlenc::QuoteAttributeValue(value, scratch, inner);
+  result += quote;
+  result += inner;
+  result += quote;
   return result;
 }
 

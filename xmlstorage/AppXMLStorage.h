@@ -135,6 +135,12 @@ private:
   template <class Walk>
   TSimpleXMLElem* WalkPath(std::string_view Path, Walk&& next);
 
+protected:
+  // After a load: takes element names that the option encoding values encoded on writing back to
+  // the names they were written from.
+  void DecodeLoadedNames();
+
+private:
   std::unique_ptr<TSimpleXML> xmlDocument_;
 };
 

@@ -6,6 +6,8 @@
 #include "storage/PathSegments.h"
 #include "storage/StorageErrors.h"
 
+#include <vector>
+
 namespace korvane {
 namespace {
 
@@ -231,12 +233,46 @@ bool TCustomAppXMLStorage::PathIsFolder(std::string_view P, bool ListIsValue) {
   return false;
 }
 
+void TCustomAppXMLStorage::DecodeLoadedNames() {
+  // The writer encodes names with the values' encoding, the reader decodes values only. Paths
+  // name elements as they were written, so names are decoded here, where the storage reads its
+  // document. Only a name that is exactly the encoding of another is taken back to it: names the
+  // writer could not have made stay as the file has them, and every name is written again as
+  // it was read. Handlers encode as they choose; their names stay as read.
+  TSimpleXML& document = *xmlDocument_;
+  const TSimpleXMLOptions options = document.Options();
+  const bool xmlText = options.Contains(sxoAutoEncodeValue);
+  if ((!xmlText && !options.Contains(sxoAutoEncodeEntity)) || document.OnEncodeValue() || document.OnDecodeValue())
+    return;
+  std::string decoded;
+  auto decode = [&](std::string_view name) {
+    if (name.find('&') == std::string_view::npos) return false;
+    if (xmlText) {
+      decoded.assign(name);
+      DecodeXmlText(decoded);
+      return EncodeXmlText(decoded) == name;
+    }
+    decoded = DecodeEntities(name);
+    return EncodeEntities(decoded) == name;
+  };
+  std::vector<TSimpleXMLElem*> pending{&document.Root()};
+  while (!pending.empty()) {
+    TSimpleXMLElem& element = *pending.back();
+    pending.pop_back();
+    if (decode(element.Name())) element.SetName(decoded);
+    if (decode(element.Prefix())) element.SetPrefix(decoded);
+    if (TSimpleXMLElems* children = element.ChildrenIfAny())
+      for (int i = 0, count = children->Count(); i < count; ++i) pending.push_back(children->Item(i));
+  }
+}
+
 std::string TCustomAppXMLStorage::GetStoreText() { return xmlDocument_->WriteToString(); }
 
 void TCustomAppXMLStorage::SetStoreText(const std::string& Value) {
   // Until the text is read whole, the document holds only part of it.
   SetLoadFailed(true);
   xmlDocument_->ReadFromString(Value);
+  DecodeLoadedNames();
   SetLoadFailed(false);
   MarkLoadedOnce();
 }

@@ -35,7 +35,13 @@ bool IsRegularFile(const std::string& Name) {
 
 bool FileIsReadOnly(const std::string& Name) {
   struct stat info {};
-  return !Name.empty() && ::stat(Name.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+  return !Name.empty() && ::stat(Name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+std::int64_t FileSize(const std::string& Name) {
+  struct stat info {};
+  if (Name.empty() || ::stat(Name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
+  return static_cast<std::int64_t>(info.st_size);
 }
 
 bool ForceDirectories(const std::string& Dir) {

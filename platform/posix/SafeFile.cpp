@@ -64,7 +64,9 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileNa
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
   if (exists) {
-    if (S_ISDIR(info.st_mode)) throw FileOpenError(fileName);
+    // A folder is no file: a load finds none there, so this would be a new file, which cannot
+    // be made in the folder's place.
+    if (S_ISDIR(info.st_mode)) throw FileCreateError(fileName);
     // The target must be writable as it is, the same test an in-place write would make; the
     // open changes nothing. Non-blocking, so a pipe without a reader fails instead of hanging.
     int fd = OpenNoIntr(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

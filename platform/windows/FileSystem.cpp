@@ -56,6 +56,14 @@ bool FileIsReadOnly(const std::string& Name) {
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+std::int64_t FileSize(const std::string& Name) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (Name.empty() || !::GetFileAttributesExW(windows::Wide(Name).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return -1;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
 bool ForceDirectories(const std::string& Dir) {
   if (Dir.empty()) return false;
   std::string path = Dir;

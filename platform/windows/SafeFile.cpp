@@ -66,8 +66,11 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileNa
   if (fileName.empty()) throw FileCreateError(fileName);
   const std::wstring target = windows::Wide(target_);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+  // A folder is no file: a load finds none there, so this would be a new file, which cannot be
+  // made in the folder's place.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    throw FileCreateError(fileName);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
     throw FileOpenError(fileName);
 
   // The target must be writable as it is, the test an in-place write would make; the open

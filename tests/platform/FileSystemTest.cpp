@@ -8,6 +8,7 @@
 
 #include "support/TempFolder.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -17,28 +18,35 @@ namespace {
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-TEST(FileSystem, FileExistsAndReadOnly) {
+TEST(FileSystem, FileExistsReadOnlyAndSize) {
   TempFolder folder("filesystem");
   WriteFileBytes(folder.File("plain"), "x");
   WriteFileBytes(folder.File("locked"), "x");
   ASSERT_TRUE(testing::SetReadOnly(folder.File("locked"), true));
   ASSERT_TRUE(std::filesystem::create_directory(folder.File("dir")));
+  WriteFileBytes(folder.File("empty"), "");
   struct Case {
     const char* name;
     bool exists;
     bool readOnly;
+    std::int64_t size;
   };
-  const Case cases[] = {
-      {"plain", true, false}, {"locked", true, true}, {"dir", false, false}, {"missing", false, false}};
+  const Case cases[] = {{"plain", true, false, 1}, {"locked", true, true, 1}, {"empty", true, false, 0},
+                        {"dir", false, false, -1}, {"missing", false, false, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FileExists(folder.File(c.name)), c.exists);
     EXPECT_EQ(FileIsReadOnly(folder.File(c.name)), c.readOnly);
     EXPECT_EQ(IsRegularFile(folder.File(c.name)), c.exists);
+    EXPECT_EQ(FileSize(folder.File(c.name)), c.size);
   }
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileIsReadOnly(""));
   EXPECT_FALSE(IsRegularFile(""));
+  EXPECT_EQ(FileSize(""), -1);
+  // Beyond what 32 bits count, without writing the bytes.
+  std::filesystem::resize_file(folder.File("empty"), std::int64_t{5} << 30);
+  EXPECT_EQ(FileSize(folder.File("empty")), std::int64_t{5} << 30);
 }
 
 TEST(FileSystem, ForceDirectoriesMakesEveryMissingFolder) {

@@ -90,8 +90,9 @@ TEST_P(SafeFileOpenFailures, RaiseTheFileErrors) {
 }
 
 const OpenFailure kOpenFailures[] = {
-    {"TargetIsAFolder", "folder", false, "Cannot open file "},
-    {"TargetIsAFolderWithSlash", "folder/", false, "Cannot open file "},
+    // A folder is no file (a load finds nothing there), so the file is one that cannot be made.
+    {"TargetIsAFolder", "folder", true, "Cannot create file "},
+    {"TargetIsAFolderWithSlash", "folder/", true, "Cannot create file "},
     {"MissingFolder", "missing/f.xml", true, "Cannot create file "},
     {"FolderIsAFile", "plain/f.xml", true, "Cannot create file "},
 };

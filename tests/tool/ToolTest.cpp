@@ -36,6 +36,14 @@ std::vector<ToolCase> CommandLineCases() {
   };
 }
 
+// A previous list holding one entry and the given Count, padded after its end to Size bytes.
+std::string OldListOfSize(const std::string& count, std::size_t size) {
+  std::string text = "<Filters><Count>" + count + "</Count><0><Name>a</Name></0></Filters>";
+  EXPECT_LE(text.size(), size);
+  text.resize(size, ' ');
+  return text;
+}
+
 std::vector<ToolCase> MergeCases() {
   const std::string docsList = FilterList(kDocs);
   const std::string newList = FilterList(kNewDocsPictures, std::nullopt, false);
@@ -85,6 +93,21 @@ std::vector<ToolCase> MergeCases() {
   const std::string utf8List = utf8 + "\r\n<Filters><Count>0</Count></Filters>\r\n";
   const std::string created = kDeclaration + "\r\n" + CreatedList(kDocsPictures);
 
+  // An attribute read in apostrophes because it holds a double quote is written back readable.
+  const std::string quoted = "<Filters a='x\"y'><Count>0</Count></Filters>";
+  std::string quotedAfter = merged;
+  quotedAfter.replace(quotedAfter.find("<Filters>"), 9, "<Filters a='x\"y'>");
+
+  // A Count beyond the entries there are, but no more than the file could hold, is a list with
+  // gaps: the missing entries are copied empty. Each entry takes at least four bytes ("<0/>").
+  const std::vector<Entry> fiveOfTen = {{"a", "1", ""}, {"b", "2", ""}, {"c", "3", ""}, {"d", "4", ""}, {"e", "5", ""}};
+  const std::string gaps = FilterList(fiveOfTen, "10");
+  std::vector<Entry> fiveOfTenCopied = fiveOfTen;
+  fiveOfTenCopied.resize(10);
+  const std::string gapsAtTheBound = OldListOfSize("20", 80);
+  std::vector<Entry> boundCopied(20);
+  boundCopied[0] = {"a", "", ""};
+
   std::string mergedUtf8 = merged;
   mergedUtf8.replace(0, kDeclaration.size(), utf8);
 
@@ -127,6 +150,9 @@ std::vector<ToolCase> MergeCases() {
       {"DeclarationKept", merge,
        {{"list.xml", utf8List}, {"list.old", docsList}, {"new.xml", newList}},
        "", 0, Files{{"list.xml", mergedUtf8}, {"list.old", docsList}, {"new.xml", newList}}},
+      {"AttributeWithAQuoteStaysReadable", merge,
+       {{"list.xml", quoted}, {"list.old", docsList}, {"new.xml", newList}},
+       "", 0, Files{{"list.xml", quotedAfter}, {"list.old", docsList}, {"new.xml", newList}}},
       {"DeclarationAddedWhenMissing", merge,
        {{"list.xml", "<Filters/>"}, {"list.old", docsList}, {"new.xml", newList}},
        "", 0, Files{{"list.xml", created}, {"list.old", docsList}, {"new.xml", newList}}},
@@ -158,6 +184,12 @@ std::vector<ToolCase> MergeCases() {
        "", 0,
        Files{{"list.xml", FilterList({kDocs[0], {"Far", "f", ""}, {"Farther", "g", ""}})}, {"list.old", docsList},
              {"new.xml", sparse}}},
+      {"OldListGapsCopiedEmpty", merge,
+       {{"list.xml", FilterList({})}, {"list.old", gaps}, {"new.xml", FilterList({})}},
+       "", 0, Files{{"list.xml", FilterList(fiveOfTenCopied)}, {"list.old", gaps}, {"new.xml", FilterList({})}}},
+      {"OldListCountAtTheBound", merge,
+       {{"list.xml", FilterList({})}, {"list.old", gapsAtTheBound}, {"new.xml", FilterList({})}},
+       "", 0, Files{{"list.xml", FilterList(boundCopied)}, {"list.old", gapsAtTheBound}, {"new.xml", FilterList({})}}},
       {"MissingValuesReadEmpty", merge,
        {{"list.xml", FilterList({})},
         {"list.old", "<Filters><Count>2</Count><1><Name>B</Name></1></Filters>"},
@@ -177,6 +209,8 @@ std::vector<ToolCase> FailureCases() {
   const std::vector<std::string> merge = {"-compact", "list.xml", "new.xml"};
   const std::string endTag = "Invalid XML Element: Erroneous end of tag, expecting </0> but </Filters> found";
   const std::string prolog = "Invalid Document: Unexpected text in file prolog";
+  const std::string hugeCount =
+      "<Filters><Count>2147483647</Count><0><Name>a</Name></0><1><Name>b</Name></1></Filters>";
   return {
       {"MalformedListFile", merge,
        {{"list.xml", truncated}, {"list.old", docsList}, {"new.xml", newList}},
@@ -192,6 +226,22 @@ std::vector<ToolCase> FailureCases() {
        {{"list.xml", otherList}, {"new.xml", "<Filters><Count>1</Count><0><Name>Z</Name>"}},
        Report("ESimpleXMLError", "Invalid XML Element: Erroneous end of tag, expecting </0> but </> found"), 1,
        std::nullopt},
+      // More entries than the file's bytes could hold: the list is malformed, not a list of
+      // billions of empty entries.
+      {"OldListCountBeyondItsBytes", merge,
+       {{"list.xml", otherList}, {"list.old", hugeCount}, {"new.xml", newList}},
+       Report("EReadError", "Invalid filter list list.old: a Count of 2147483647 is more entries than its " +
+                                std::to_string(hugeCount.size()) + " bytes can hold"),
+       1, std::nullopt},
+      {"OldListCountJustBeyondTheBound", merge,
+       {{"list.xml", otherList}, {"list.old", OldListOfSize("21", 80)}, {"new.xml", newList}},
+       Report("EReadError", "Invalid filter list list.old: a Count of 21 is more entries than its 80 bytes can hold"), 1,
+       std::nullopt},
+      // The name without extension is the file the command line checks; the storages use list.xml,
+      // a folder, which loads as no file and so cannot be created.
+      {"ListFileLeadsToAFolder", {"-compact", "list", "new.xml"},
+       {{"list", docsList}, {"list.xml/", ""}, {"list.old", docsList}, {"new.xml", newList}},
+       Report("EFCreateError", "Cannot create file list.xml"), 1, std::nullopt},
   };
 }
 

@@ -280,9 +280,81 @@ TEST(WriterDocument, AttributeListWriterAndFormatAttribute) {
   props.WriteToStream(stream);
   EXPECT_EQ(stream.DataString(), " a=\"&quot;q&quot;\" x:b=\"1\"");
 
-  // Without a document the value stays as it is.
+  // Without a document the value stays as it is, in the quotes that keep it whole.
   TSimpleXMLElemClassic free(nullptr);
-  EXPECT_EQ(free.Props().Add("a", "\"").FormatAttribute(), " a=\"\"\"");
+  EXPECT_EQ(free.Props().Add("a", "\"").FormatAttribute(), " a='\"'");
+}
+
+// --- Attribute quotes: every value reads back as it was written -----------------------------------
+
+struct QuoteCase {
+  const char* name;
+  TSimpleXMLOptions options;
+  std::string value;
+  std::string attribute;  // an element's attribute as written, after "a="
+  std::string plain;      // a prolog entry's attribute as written (never encoded), after "href="
+  bool readsBack;         // whether the element's attribute reads back with the same options
+  bool plainReadsBack;
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.name; }
+
+class WriterAttributeQuotes : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(WriterAttributeQuotes, QuoteTheReaderEndsTheValueAt) {
+  const QuoteCase& c = GetParam();
+  TSimpleXML doc;
+  doc.SetOptions(c.options + TSimpleXMLOptions{sxoAutoIndent});
+  doc.Root().SetName("r");
+  doc.Root().Props().Add("a", c.value);
+  doc.Root().Children().Add("e").Props().Add("a", c.value).SetPrefix("x");
+  doc.Prolog().Add(std::make_unique<TSimpleXMLElemSheet>(nullptr)).Props().Add("href", c.value);
+  const std::string text = doc.WriteToString();
+  EXPECT_EQ(text, "<?xml-stylesheet href=" + c.plain + "?>\r\n<r a=" + c.attribute + ">\r\n  <e x:a=" + c.attribute +
+                      "/>\r\n</r>\r\n");
+  EXPECT_EQ(doc.Root().Props().Item(0)->FormatAttribute(), " a=" + c.attribute);
+
+  TSimpleXML back;
+  back.SetOptions(c.options);
+  ASSERT_NO_THROW(back.ReadFromString(text)) << text;
+  EXPECT_EQ(back.Root().Props().ValueOf("a") == c.value, c.readsBack) << text;
+  EXPECT_EQ(back.Root().Children().Item(0)->Props().ValueOf("a") == c.value, c.readsBack) << text;
+  EXPECT_EQ(back.Prolog().Item(0)->Props().ValueOf("href") == c.value, c.plainReadsBack) << text;
+}
+
+const QuoteCase kQuoteCases[] = {
+    {"NoQuote", {}, "x&y", "\"x&y\"", "\"x&y\"", true, true},
+    {"DoubleQuoteOnly", {}, "x\"y", "'x\"y'", "'x\"y'", true, true},
+    {"ApostropheOnly", {}, "x'y", "\"x'y\"", "\"x'y\"", true, true},
+    // No quote is left: only a reader that decodes gets the value back.
+    {"BothQuotes", {}, "\"x'", "\"&quot;x'\"", "\"&quot;x'\"", false, false},
+    {"BothQuotesEncoded", {sxoAutoEncodeValue}, "\"x'", "\"&quot;x&apos;\"", "\"&quot;x'\"", true, false},
+    {"DoubleQuoteEncoded", {sxoAutoEncodeEntity}, "x\"y", "\"x&quot;y\"", "'x\"y'", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WriterAttributeQuotes, ::testing::ValuesIn(kQuoteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A handler's text is quoted as it comes out of the handler.
+TEST(WriterAttributeQuotes, HandlerOutputIsQuotedToo) {
+  TSimpleXML doc;
+  doc.SetOnEncodeValue([](TSimpleXML&, std::string& value) { value = "\"" + value + "\""; });
+  doc.Root().SetName("r");
+  doc.Root().Props().Add("k", "v");
+  EXPECT_EQ(doc.WriteToString(), kDeclaration + "<\"r\" k='\"v\"'/>\r\n");
+}
+
+// A declaration read from the file in apostrophes goes back in apostrophes.
+TEST(WriterAttributeQuotes, DeclarationKeepsAValueWithADoubleQuote) {
+  TSimpleXML doc;
+  doc.ReadFromString("<?xml version='1\"0' encoding='a\"b'?><r/>");
+  const std::string text = doc.WriteToString();
+  EXPECT_EQ(text, "<?xml version='1\"0' encoding='a\"b'?>\r\n<r/>\r\n");
+  TSimpleXML back;
+  back.ReadFromString(text);
+  const auto& header = static_cast<const TSimpleXMLElemHeader&>(*back.Prolog().Item(0));
+  EXPECT_EQ(header.Version(), "1\"0");
+  EXPECT_EQ(header.Encoding(), "a\"b");
 }
 
 // An element appended from elsewhere takes the list's parent, and so its document's encoding:

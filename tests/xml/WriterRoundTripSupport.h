@@ -61,8 +61,11 @@ inline bool IsRepresentableComment(std::string_view value) {
   return value.find("--") == std::string_view::npos && (value.empty() || value.back() != '-');
 }
 
-// Prolog attribute values and declaration texts are written without encoding inside quotes.
-inline bool IsRepresentableUnencodedAttribute(std::string_view value) { return value.find('"') == std::string_view::npos; }
+// Prolog attribute values and declaration texts are written without encoding, in double quotes or,
+// when they hold one, in apostrophes; one with both quote characters cannot be enclosed.
+inline bool IsRepresentableUnencodedAttribute(std::string_view value) {
+  return value.find('"') == std::string_view::npos || value.find('\'') == std::string_view::npos;
+}
 
 inline bool IsRepresentableDocType(std::string_view value) {
   if (value.find_first_of("<>[]") != std::string_view::npos) return false;

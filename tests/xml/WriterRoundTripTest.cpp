@@ -81,7 +81,15 @@ private:
     for (std::size_t at; (at = value.find("]]>")) != std::string::npos;) value[at + 2] = '}';
     return value;
   }
-  std::string UnquotedAttribute() { return From("abc 1.0-_=?<>&'", 0, 10); }
+  // Either quote character, never both: a prolog text is not encoded, so one with both cannot be
+  // enclosed in quotes.
+  std::string UnquotedAttribute() {
+    std::string value = From("abc 1.0-_=?<>&'\"", 0, 10);
+    const char other = Chance(2) ? '"' : '\'';
+    for (char& c : value)
+      if (c == '"' || c == '\'') c = other;
+    return value;
+  }
 
   void AddAttributes(TSimpleXMLElem& element, bool encoded) {
     for (std::uint32_t n = Below(4); n > 0; --n) {
@@ -212,9 +220,12 @@ const Unrepresentable kUnrepresentable[] = {
     {"CDataWithItsEnd", [](TSimpleXML& d) {
        d.Root().Children().Append(std::make_unique<TSimpleXMLElemCData>(&d.Root())).SetValue("a]]>b");
      }},
-    {"DeclarationWithQuote", [](TSimpleXML& d) {
+    {"DeclarationWithBothQuotes", [](TSimpleXML& d) {
        d.Prolog().Add(std::make_unique<TSimpleXMLElemHeader>(nullptr));
-       static_cast<TSimpleXMLElemHeader*>(d.Prolog().Item(0))->SetVersion("1\"0");
+       static_cast<TSimpleXMLElemHeader*>(d.Prolog().Item(0))->SetVersion("1\"0'");
+     }},
+    {"StylesheetWithBothQuotes", [](TSimpleXML& d) {
+       d.Prolog().Add(std::make_unique<TSimpleXMLElemSheet>(nullptr)).Props().Add("href", "'\"");
      }},
 };
 

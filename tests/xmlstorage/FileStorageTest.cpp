@@ -8,6 +8,8 @@
 
 #include "FileStorageTest.h"
 
+#include <filesystem>
+
 namespace korvane {
 namespace {
 
@@ -49,6 +51,32 @@ TEST_F(XmlFileStorage, FlushIntoAFolderThatCannotBeMadeRaisesTheCreateError) {
     EXPECT_EQ(e.Message(), "Cannot create file " + name);
   }
   EXPECT_EQ(ReadFileBytes(folder.File("plain")), "not a folder");
+}
+
+// A folder where the file should be: loading finds no file there, so writing is creating a file,
+// and the failure is the create error, whatever the folder's own attributes.
+TEST_F(XmlFileStorage, FolderInPlaceOfTheFileRaisesTheCreateError) {
+  for (const bool readOnlyFolder : {false, true}) {
+    SCOPED_TRACE(readOnlyFolder ? "read-only folder" : "folder");
+    const std::string name = folder.File(readOnlyFolder ? "locked.xml" : "list.xml");
+    std::filesystem::create_directory(name);
+    if (readOnlyFolder) {
+      ASSERT_TRUE(testing::SetReadOnly(name, true));
+    }
+    auto storage = Open(name);
+    EXPECT_FALSE(storage->ReadOnly());
+    storage->WriteString("A", "x");
+    try {
+      storage->Flush();
+      ADD_FAILURE() << "no exception";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Cannot create file " + name);
+    }
+    if (readOnlyFolder) testing::SetReadOnly(name, false);
+    EXPECT_TRUE(std::filesystem::is_directory(name));
+    EXPECT_TRUE(std::filesystem::is_empty(name));
+    storage->SetReadOnly(true);
+  }
 }
 
 TEST_F(XmlFileStorage, ReleaseWritesTheFileInTheWritersLayout) {
@@ -386,6 +414,93 @@ TEST_F(XmlFileStorage, EncodingSwitchesShapeTheFile) {
   }
 }
 
+// Element names are encoded on writing by the option that encodes values; a value written under a
+// name is found under that name after a reload, and every later flush writes the name the same way.
+struct NameCase {
+  const char* name;
+  bool encodeValue;  // else AutoEncodeEntity alone
+  std::string elementName;
+  std::string inFile;  // the name as the file holds it
+};
+
+class XmlFileStorageNames : public XmlFileStorage, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(XmlFileStorageNames, ComeBackAfterAReload) {
+  const NameCase& c = GetParam();
+  const std::string file = folder.File("names.xml");
+  auto open = [&] {
+    auto storage = Open(file);
+    storage->StorageOptions().SetAutoEncodeValue(c.encodeValue);
+    storage->StorageOptions().SetAutoEncodeEntity(!c.encodeValue);
+    storage->Reload();
+    return storage;
+  };
+  {
+    auto storage = open();
+    storage->WriteString(c.elementName + "\\" + c.elementName, "v");
+    storage->WriteInteger("Plain", 1);
+  }
+  const std::string written = ReadFileBytes(file);
+  EXPECT_EQ(written, std::string(kDeclaration) + "<Configuration>\r\n  <" + c.inFile + ">\r\n    <" + c.inFile +
+                         ">v</" + c.inFile + ">\r\n  </" + c.inFile + ">\r\n  <Plain>1</Plain>\r\n</Configuration>\r\n");
+  {
+    auto storage = open();
+    EXPECT_EQ(storage->ReadString(c.elementName + "\\" + c.elementName, "missing"), "v");
+    EXPECT_TRUE(storage->ValueExists(c.elementName + "\\" + c.elementName));
+    TStringList names;
+    storage->ListFolders("", names);
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.Strings(0), c.elementName);
+    storage->WriteString(c.elementName + "\\" + c.elementName, "v");
+  }
+  // Released again: the same bytes, the name not encoded a second time.
+  EXPECT_EQ(ReadFileBytes(file), written);
+}
+
+const NameCase kNameCases[] = {
+    {"Ampersand", true, "a&b", "a&amp;b"},
+    {"Latin1", true, "Gr\xF6\xDF" "e", "Gr&#xF6;&#xDF;e"},
+    {"Quotes", true, "it's\"x\"", "it&apos;s&quot;x&quot;"},
+    {"EntityLookalike", true, "a&amp;b", "a&amp;amp;b"},
+    {"AmpersandEntitiesOnly", false, "a&b", "a&amp;b"},
+    {"Latin1EntitiesOnly", false, "Gr\xF6\xDF" "e", "Gr\xF6\xDF" "e"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, XmlFileStorageNames, ::testing::ValuesIn(kNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Only a name the writer could have made is decoded: any other is kept as the file has it, and
+// a file whose names need no decoding is written back byte for byte.
+TEST_F(XmlFileStorage, NamesTheWriterCouldNotHaveMadeStayAsTheyAre) {
+  const std::string file = folder.File("hand.xml");
+  const std::string content = std::string(kDeclaration) +
+                              "<Configuration>\r\n"
+                              "  <Gr&#xf6;e>1</Gr&#xf6;e>\r\n"
+                              "  <a&AMP;b>2</a&AMP;b>\r\n"
+                              "  <x&y>3</x&y>\r\n"
+                              "  <Plain>4</Plain>\r\n"
+                              "</Configuration>\r\n";
+  WriteFileBytes(file, content);
+  auto storage = Open(file);
+  storage->StorageOptions().SetAutoEncodeValue(true);
+  storage->Reload();
+  EXPECT_EQ(storage->ReadInteger("Gr&#xf6;e", 0), 1);
+  EXPECT_EQ(storage->ReadInteger("a&AMP;b", 0), 2);
+  EXPECT_EQ(storage->ReadInteger("x&y", 0), 3);
+  EXPECT_EQ(storage->ReadInteger("Plain", 0), 4);
+  storage->SetReadOnly(true);
+
+  const std::string plain = std::string(kDeclaration) + "<Configuration>\r\n  <Plain>4</Plain>\r\n</Configuration>\r\n";
+  const std::string plainFile = folder.File("plain.xml");
+  WriteFileBytes(plainFile, plain);
+  {
+    auto other = Open(plainFile);
+    other->StorageOptions().SetAutoEncodeValue(true);
+    other->Reload();
+  }
+  EXPECT_EQ(ReadFileBytes(plainFile), plain);
+}
+
 TEST_F(XmlFileStorage, ValueWithALessThanSignNeedsAnEncoding) {
   const std::string name = folder.File("less.xml");
   const std::string content = "<Configuration><A>x</A></Configuration>";
@@ -410,6 +525,62 @@ TEST_F(XmlFileStorage, ValueWithALessThanSignNeedsAnEncoding) {
     EXPECT_NO_THROW(storage->Flush());
   }
   EXPECT_EQ(Open(name)->ReadString("Deep\\V", ""), "a&lt;b");
+}
+
+// A value in double quotes that holds a double quote would end early: the file could not be read
+// again. Such a value goes in apostrophes.
+TEST_F(XmlFileStorage, AttributeWithAQuoteSurvivesTheRelease) {
+  const std::string name = folder.File("quote.xml");
+  WriteFileBytes(name, "<Configuration a='x\"y' b=\"it's\"><A>v</A></Configuration>");
+  {
+    auto storage = Open(name);
+    EXPECT_EQ(storage->ReadString("A", ""), "v");
+  }
+  EXPECT_EQ(ReadFileBytes(name), std::string(kDeclaration) +
+                                     "<Configuration a='x\"y' b=\"it's\">\r\n"
+                                     "  <A>v</A>\r\n"
+                                     "</Configuration>\r\n");
+  auto again = Open(name);
+  EXPECT_EQ(again->ReadString("A", ""), "v");
+  EXPECT_EQ(again->XmlDocument().Root().Props().ValueOf("a"), "x\"y");
+  EXPECT_EQ(again->XmlDocument().Root().Props().ValueOf("b"), "it's");
+  again->SetReadOnly(true);
+}
+
+// Without an encoding a value with both quote characters cannot be enclosed in either: the
+// document is refused before the file is touched, as a value with a '<' is.
+TEST_F(XmlFileStorage, AttributeWithBothQuotesNeedsAnEncoding) {
+  const std::string name = folder.File("quotes.xml");
+  const std::string content = "<Configuration><A>x</A></Configuration>";
+  WriteFileBytes(name, content);
+  auto storage = Open(name);
+  storage->WriteString("Deep\\V", "fine");
+  storage->ForceNode("Deep")->Props().Add("q", "'\"");
+  try {
+    storage->Flush();
+    ADD_FAILURE() << "no exception";
+  } catch (const EQuilAppStorageError& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file " + name +
+                               ": the attribute 'q' of 'Deep' holds both quote characters, which needs "
+                               "AutoEncodeValue or AutoEncodeEntity");
+  }
+  EXPECT_EQ(ReadFileBytes(name), content);
+  storage->StorageOptions().SetAutoEncodeEntity(true);
+  EXPECT_NO_THROW(storage->Flush());
+  storage->Reload();
+  EXPECT_EQ(storage->ForceNode("Deep")->Props().ValueOf("q"), "'\"");
+
+  // The prolog is never encoded: there no option helps.
+  const std::string written = ReadFileBytes(name);
+  storage->XmlDocument().Prolog().Add(std::make_unique<TSimpleXMLElemSheet>(nullptr)).Props().Add("href", "\"'");
+  try {
+    storage->Flush();
+    ADD_FAILURE() << "no exception";
+  } catch (const EQuilAppStorageError& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file " + name + ": the attribute 'href' of the prolog holds both quote characters");
+  }
+  EXPECT_EQ(ReadFileBytes(name), written);
+  storage->SetReadOnly(true);
 }
 
 struct ExtensionCase {

@@ -40,6 +40,9 @@ TEST(FileSystemPosix, ModesLinksAndPipes) {
     EXPECT_EQ(FileIsReadOnly(folder.File(c.name)), c.readOnly);
     EXPECT_EQ(IsRegularFile(folder.File(c.name)), c.exists);
   }
+  // A folder is no file, so it carries no read-only attribute of a file, whatever its mode.
+  ASSERT_EQ(::mkdir(folder.File("ro-dir").c_str(), 0555), 0);
+  EXPECT_FALSE(FileIsReadOnly(folder.File("ro-dir")));
   ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0644), 0);
   EXPECT_TRUE(FileExists(folder.File("pipe")));
   EXPECT_FALSE(IsRegularFile(folder.File("pipe")));
