@@ -48,65 +48,10 @@ const std::string& Folder() {
   return folderName;
 }
 
-// A number in the text (decimal, or hexadecimal after "$" or "x") larger than the text is long.
-// Such a Count makes the merge build entries the file cannot hold: a fault being mended
-// separately, kept out of this target's way until then.
-bool HoldsHugeNumber(const std::optional<std::string>& text) {
-  if (!text) return false;
-  const std::uint64_t bound = text->size() + 16;
-  for (std::size_t i = 0; i < text->size();) {
-    const bool hex = i > 0 && ((*text)[i - 1] == '$' || (*text)[i - 1] == 'x' || (*text)[i - 1] == 'X');
-    std::uint64_t value = 0;
-    std::size_t j = i;
-    for (; j < text->size(); ++j) {
-      const char c = (*text)[j];
-      int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      if (digit < 0) break;
-      value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-      if (value > bound) return true;
-    }
-    i = j > i ? j : i + 1;
-  }
-  return false;
-}
-
-std::optional<std::string> ReadBytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteBytes(const fs::path& name, const std::optional<std::string>& content) {
-  std::error_code ignored;
-  fs::remove(name, ignored);
-  if (content) std::ofstream(name, std::ios::binary) << *content;
-}
-
-std::vector<std::optional<std::string>> SplitInput(std::string_view input) {
-  static constexpr std::string_view kSeparator = "\n%%%%\n";
-  std::vector<std::optional<std::string>> parts;
-  while (parts.size() < 2) {
-    const std::size_t at = input.find(kSeparator);
-    if (at == std::string_view::npos) break;
-    parts.emplace_back(std::string(input.substr(0, at)));
-    input.remove_prefix(at + kSeparator.size());
-  }
-  parts.emplace_back(std::string(input));
-  // Fewer parts: the previous list (then the new list) is absent; an empty new list is absent too.
-  while (parts.size() < 3) parts.insert(parts.begin(), std::nullopt);
-  return parts;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parts = SplitInput(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (HoldsHugeNumber(parts[0]) || HoldsHugeNumber(parts[1])) return 0;
   const fs::path oldList = fs::path(Folder()) / "filters.old";
   const fs::path newList = fs::path(Folder()) / "new.xml";
   const fs::path listFile = fs::path(Folder()) / "filters.xml";

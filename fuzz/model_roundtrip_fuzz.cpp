@@ -39,14 +39,13 @@ std::string Text(FuzzedDataProvider& data) {
 bool HasAny(std::string_view text, std::string_view bytes) { return text.find_first_of(bytes) != std::string_view::npos; }
 
 // Without value encoding the writer puts texts as they are: a value or attribute value holding
-// '<' cannot come back, nor an attribute value holding a double quote (kept out until the writer
-// quotes such values another way).
+// '<' cannot come back.
 bool PlainTextsFit(const TSimpleXMLElem& element) {
   if (element.ChildCount() == 0 && typeid(element) == typeid(TSimpleXMLElemClassic) && HasAny(element.Value(), "<"))
     return false;
   if (const TSimpleXMLProps* props = element.PropsIfAny())
     for (int i = 0; i < props->Count(); ++i)
-      if (HasAny(props->Item(i)->Value(), "<\"")) return false;
+      if (HasAny(props->Item(i)->Value(), "<")) return false;
   for (int i = 0; i < element.ChildCount(); ++i)
     if (!PlainTextsFit(*element.ChildrenIfAny()->Item(i))) return false;
   return true;

@@ -184,11 +184,12 @@ void CompareTree(const Node& model, const TSimpleXMLElem& element, const std::st
     CompareTree(*model.children[static_cast<std::size_t>(i)], *element.ChildrenIfAny()->Item(i), where + "\\" + model.name);
 }
 
-// Whether the document text of the model reads back as the same tree: without value encoding a
-// value may not hold '<'.
+// Whether the document text of the model reads back as the same tree: names the storage takes
+// and the reader ends nowhere inside, values the reader keeps as they are; without value encoding
+// a value may not hold '<'.
 bool TextRoundTrips(const Node& node, bool encoded) {
   for (const auto& child : node.children) {
-    if (!roundtrip::IsRepresentableElementName(child->name)) return false;
+    if (!Side::Fits(child->name) || child->name.find_first_of(" \t\r\n") != std::string::npos) return false;
     if (!child->children.empty() && !child->text.empty()) return false;
     if (child->children.empty() && (!roundtrip::IsRepresentableElementValue(child->text) ||
                                     (!encoded && child->text.find('<') != std::string::npos)))
