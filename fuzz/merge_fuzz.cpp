@@ -48,6 +48,35 @@ const std::string& Folder() {
   return folderName;
 }
 
+std::optional<std::string> ReadBytes(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteBytes(const fs::path& name, const std::optional<std::string>& content) {
+  std::error_code ignored;
+  fs::remove(name, ignored);
+  if (content) std::ofstream(name, std::ios::binary) << *content;
+}
+
+std::vector<std::optional<std::string>> SplitInput(std::string_view input) {
+  static constexpr std::string_view kSeparator = "\n%%%%\n";
+  std::vector<std::optional<std::string>> parts;
+  while (parts.size() < 2) {
+    const std::size_t at = input.find(kSeparator);
+    if (at == std::string_view::npos) break;
+    parts.emplace_back(std::string(input.substr(0, at)));
+    input.remove_prefix(at + kSeparator.size());
+  }
+  parts.emplace_back(std::string(input));
+  // Fewer parts: the previous list is absent, then the new list too.
+  while (parts.size() < 3) parts.insert(parts.begin(), std::nullopt);
+  return parts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
