@@ -19,8 +19,23 @@ namespace {
 
 using namespace korvane;
 
+// The text with bytes outside printable ASCII as \xNN, so that the report shows all of it.
+std::string Visible(const std::string& text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if ((c >= 0x20 && c < 0x7F) || c == '\n') {
+      shown += static_cast<char>(c);
+    } else {
+      char code[5];
+      std::snprintf(code, sizeof code, "\\x%02X", c);
+      shown += code;
+    }
+  }
+  return shown;
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::string& text) {
-  std::fprintf(stderr, "%s\n%s\n", what.c_str(), text.c_str());
+  std::fprintf(stderr, "%s\n%s\n", Visible(what).c_str(), Visible(text).c_str());
   std::abort();
 }
 
@@ -39,13 +54,16 @@ std::string Text(FuzzedDataProvider& data) {
 bool HasAny(std::string_view text, std::string_view bytes) { return text.find_first_of(bytes) != std::string_view::npos; }
 
 // Without value encoding the writer puts texts as they are: a value or attribute value holding
-// '<' cannot come back.
+// '<' cannot come back, nor an attribute value holding both quote characters (one of them is
+// written as an entity, which nothing decodes on reading).
 bool PlainTextsFit(const TSimpleXMLElem& element) {
   if (element.ChildCount() == 0 && typeid(element) == typeid(TSimpleXMLElemClassic) && HasAny(element.Value(), "<"))
     return false;
   if (const TSimpleXMLProps* props = element.PropsIfAny())
     for (int i = 0; i < props->Count(); ++i)
-      if (HasAny(props->Item(i)->Value(), "<")) return false;
+      if (const std::string& value = props->Item(i)->Value();
+          HasAny(value, "<") || (HasAny(value, "\"") && HasAny(value, "'")))
+        return false;
   for (int i = 0; i < element.ChildCount(); ++i)
     if (!PlainTextsFit(*element.ChildrenIfAny()->Item(i))) return false;
   return true;
