@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "=== real-world XML against libxml2"
-packages=(shared-mime-info iso-codes fontconfig-config dbus libxml2-dev pkg-config)
+# D-Bus keeps its XML configuration in the packages of its daemon and its buses.
+sources=(shared-mime-info iso-codes fontconfig-config dbus-daemon dbus-system-bus-common dbus-session-bus-common)
+packages=("${sources[@]}" libxml2-dev pkg-config)
 missing=()
 for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -24,7 +26,7 @@ g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -I. $(pkg-config --cflags li
 # that shared-mime-info's trigger generates from its package.
 list="$(mktemp)"
 trap 'rm -f "$list"' EXIT
-for p in shared-mime-info iso-codes fontconfig-config dbus; do dpkg -L "$p"; done | sort -u | while read -r f; do
+for p in "${sources[@]}"; do dpkg -L "$p"; done | sort -u | while read -r f; do
   [ -f "$f" ] || continue
   case "$f" in *.gz | *.mo | *.so* | */bin/* | */sbin/*) continue ;; esac
   if head -c 200 "$f" | tr -d ' \t\r\n' | head -c 1 | grep -q '<'; then echo "$f"; fi
