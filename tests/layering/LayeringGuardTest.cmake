@@ -32,9 +32,11 @@ set(cases
   "examples/settings/main.cpp|#include \"tovu/FilterMerge.h\"|refused"
   "tests/xml/WriterFileTest.h|#include \"xmlstorage/AppXMLStorage.h\"|refused"
   "tests/storage/MemoryStorage.h|#include \"xmlstorage/FileStorageTest.h\"|refused"
+  "tests/realworld/XmlDifferential.cpp|#include \"storage/AppStorage.h\"|refused"
   "xmlstorage/AppXMLStorage.h|#include \"platform/Text.h\"|allowed"
   "tovu/FilterMerge.h|#include \"xml/SimpleXml.h\"|allowed"
   "tests/xmlstorage/FileStorageTest.h|#include \"storage/StorageBehaviour.h\"|allowed"
+  "tests/realworld/XmlDifferential.cpp|#include \"xml/Reader.h\"|allowed"
   "xml/Arena.h|#include <sys/stat.h>|allowed")
 set(failures "")
 foreach(case IN LISTS cases)
