@@ -44,12 +44,7 @@ TEST_F(XmlFileStorage, FlushIntoAFolderThatCannotBeMadeRaisesTheCreateError) {
   const std::string name = folder.File("plain/sub/list.xml");
   auto storage = Open(name);
   storage->WriteString("A", "x");
-  try {
-    storage->Flush();
-    ADD_FAILURE() << "no exception";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file " + name);
-  }
+  ExpectFlushRaises<EFCreateError>(*storage, "Cannot create file " + name);
   EXPECT_EQ(ReadFileBytes(folder.File("plain")), "not a folder");
 }
 
@@ -66,12 +61,7 @@ TEST_F(XmlFileStorage, FolderInPlaceOfTheFileRaisesTheCreateError) {
     auto storage = Open(name);
     EXPECT_FALSE(storage->ReadOnly());
     storage->WriteString("A", "x");
-    try {
-      storage->Flush();
-      ADD_FAILURE() << "no exception";
-    } catch (const EFCreateError& e) {
-      EXPECT_EQ(e.Message(), "Cannot create file " + name);
-    }
+    ExpectFlushRaises<EFCreateError>(*storage, "Cannot create file " + name);
     if (readOnlyFolder) testing::SetReadOnly(name, false);
     EXPECT_TRUE(std::filesystem::is_directory(name));
     EXPECT_TRUE(std::filesystem::is_empty(name));
@@ -146,12 +136,7 @@ TEST_F(XmlFileStorage, FileMadeReadOnlyAfterLoadingIsNotReplaced) {
     EXPECT_FALSE(storage->ReadOnly());
     storage->WriteString("A", "changed");
     ASSERT_TRUE(testing::SetReadOnly(name, true));
-    try {
-      storage->Flush();
-      ADD_FAILURE() << "no exception";
-    } catch (const EFOpenError& e) {
-      EXPECT_EQ(e.Message(), "Cannot open file " + name);
-    }
+    ExpectFlushRaises<EFOpenError>(*storage, "Cannot open file " + name);
   }
   EXPECT_EQ(ReadFileBytes(name), content);
 }
@@ -199,12 +184,7 @@ TEST_P(XmlMalformedFile, RaisesTheParserErrorAndStaysAsItWas) {
     }
     EXPECT_TRUE(storage->LoadFailed());
     storage->WriteString("New", "value");
-    try {
-      storage->Flush();
-      ADD_FAILURE() << "no exception";
-    } catch (const EQuilAppStorageError& e) {
-      EXPECT_EQ(e.Message(), "Cannot write file " + name + ": its last load failed");
-    }
+    ExpectFlushRaises<EQuilAppStorageError>(*storage, "Cannot write file " + name + ": its last load failed");
     storage->SetAutoFlush(true);
     EXPECT_THROW(storage->WriteString("New", "again"), EQuilAppStorageError);
     EXPECT_THROW(storage->Reload(), ESimpleXMLError);
@@ -510,13 +490,9 @@ TEST_F(XmlFileStorage, ValueWithALessThanSignNeedsAnEncoding) {
   {
     auto storage = Open(name);
     storage->WriteString("Deep\\V", "a<b");
-    try {
-      storage->Flush();
-      ADD_FAILURE() << "no exception";
-    } catch (const EQuilAppStorageError& e) {
-      EXPECT_EQ(e.Message(), "Cannot write file " + name +
-                                 ": the value of 'V' holds a '<', which needs AutoEncodeValue or AutoEncodeEntity");
-    }
+    ExpectFlushRaises<EQuilAppStorageError>(*storage, "Cannot write file " + name +
+                                                          ": the value of 'V' holds a '<', which needs "
+                                                          "AutoEncodeValue or AutoEncodeEntity");
     EXPECT_EQ(ReadFileBytes(name), content);
     // A value under children is not written, so it does not count.
     storage->WriteString("Deep", "c<d");
@@ -558,14 +534,9 @@ TEST_F(XmlFileStorage, AttributeWithBothQuotesNeedsAnEncoding) {
   auto storage = Open(name);
   storage->WriteString("Deep\\V", "fine");
   storage->ForceNode("Deep")->Props().Add("q", "'\"");
-  try {
-    storage->Flush();
-    ADD_FAILURE() << "no exception";
-  } catch (const EQuilAppStorageError& e) {
-    EXPECT_EQ(e.Message(), "Cannot write file " + name +
-                               ": the attribute 'q' of 'Deep' holds both quote characters, which needs "
-                               "AutoEncodeValue or AutoEncodeEntity");
-  }
+  ExpectFlushRaises<EQuilAppStorageError>(*storage, "Cannot write file " + name +
+                                                        ": the attribute 'q' of 'Deep' holds both quote characters, "
+                                                        "which needs AutoEncodeValue or AutoEncodeEntity");
   EXPECT_EQ(ReadFileBytes(name), content);
   storage->StorageOptions().SetAutoEncodeEntity(true);
   EXPECT_NO_THROW(storage->Flush());
@@ -575,12 +546,8 @@ TEST_F(XmlFileStorage, AttributeWithBothQuotesNeedsAnEncoding) {
   // The prolog is never encoded: there no option helps.
   const std::string written = ReadFileBytes(name);
   storage->XmlDocument().Prolog().Add(std::make_unique<TSimpleXMLElemSheet>(nullptr)).Props().Add("href", "\"'");
-  try {
-    storage->Flush();
-    ADD_FAILURE() << "no exception";
-  } catch (const EQuilAppStorageError& e) {
-    EXPECT_EQ(e.Message(), "Cannot write file " + name + ": the attribute 'href' of the prolog holds both quote characters");
-  }
+  ExpectFlushRaises<EQuilAppStorageError>(
+      *storage, "Cannot write file " + name + ": the attribute 'href' of the prolog holds both quote characters");
   EXPECT_EQ(ReadFileBytes(name), written);
   storage->SetReadOnly(true);
 }
@@ -596,14 +563,9 @@ TEST_F(XmlFileStorage, NestingTooDeepForAutoIndentIsRefused) {
   std::string path;
   for (int i = 0; i < 12000; ++i) path += "e\\";
   storage->WriteString(path + "V", "leaf");
-  try {
-    storage->Flush();
-    ADD_FAILURE() << "no exception";
-  } catch (const EQuilAppStorageError& e) {
-    EXPECT_EQ(e.Message(), "Cannot write file " + name +
-                               ": its elements nest too deep for AutoIndent, the indentation alone would take more "
-                               "than 268435456 bytes");
-  }
+  ExpectFlushRaises<EQuilAppStorageError>(*storage, "Cannot write file " + name +
+                                                        ": its elements nest too deep for AutoIndent, the indentation "
+                                                        "alone would take more than 268435456 bytes");
   EXPECT_EQ(ReadFileBytes(name), content);
   storage->StorageOptions().SetAutoIndent(false);
   EXPECT_NO_THROW(storage->Flush());

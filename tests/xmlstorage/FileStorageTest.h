@@ -22,6 +22,17 @@ protected:
     return storage;
   }
 
+  // Flush must raise E with message.
+  template <class E>
+  static void ExpectFlushRaises(TAppXMLFileStorage& storage, const std::string& message) {
+    try {
+      storage.Flush();
+      ADD_FAILURE() << "no exception";
+    } catch (const E& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+  }
+
   testing::TempFolder folder;
 };
 
