@@ -104,7 +104,9 @@ void TSimpleXMLElem::SetName(std::string_view Value) {
     extras.entryNamed = true;
   }
   name_.Assign(Value, Arena());  // Value may have been a view of the old name: not used after this
-  xmltree::NoteChange();  // a root's name leads the paths of some users
+  // A root's name leads the paths of some users, and an entry's name is what walks look for.
+  // An element in no list below a parent is neither: no walk can find it by its name.
+  if (holder != nullptr || Parent() == nullptr) xmltree::NoteChange();
   if (follows) {
     ClearEntryName();  // the entry takes the new name
     holder->IndexChanged();

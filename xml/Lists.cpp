@@ -46,6 +46,10 @@ void TSimpleXMLElems::operator delete(TSimpleXMLElems* List, std::destroying_del
 }
 
 void TSimpleXMLElems::Clear() {
+  if (entries_.Count() == 0) {  // nothing to release and no change to count
+    index_.reset();
+    return;
+  }
   // Released without recursion: each element gives up its children before it goes, so a tree of
   // any depth is released with a flat loop.
   std::vector<TSimpleXMLElem*> pending(entries_.begin(), entries_.end());
@@ -57,8 +61,10 @@ void TSimpleXMLElems::Clear() {
     pending.pop_back();
     if (TSimpleXMLElems* children = element->children_.get()) {
       for (std::uint32_t i = children->entries_.Count(); i-- > 0;) pending.push_back(children->entries_[i]);
+      // Out of every tree already: no walk can reach this list any more, so this is no change
+      // to count.
       children->entries_.Forget();
-      children->IndexChanged();
+      children->index_.reset();
     }
   }
 }
@@ -149,7 +155,11 @@ TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Eleme
   return Take(std::move(Element), false);
 }
 
-TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, bool appended) {
+TSimpleXMLElem& TSimpleXMLElems::AddParsedUnreached(std::unique_ptr<TSimpleXMLElem> Element) {
+  return Take(std::move(Element), false, false);
+}
+
+TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, bool appended, bool counted) {
   const std::uint32_t count = entries_.Count();
   if (count == entries_.Capacity()) {
     if (count >= static_cast<std::uint32_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
@@ -163,7 +173,7 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   taken->parent_.SetPointer(parent_.Pointer());
   taken->ClearEntryName();  // the entry takes the element's current name
   entries_.Push(taken);
-  xmltree::NoteChange();
+  if (counted) xmltree::NoteChange();
   // The new entry is the last of its name, so a valid index stays valid.
   if (index_) index_->Appended(entries_.Count() - 1, NameAt());
   return *taken;

@@ -267,11 +267,18 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
     if (frame.list == nullptr) frame.list = &frame.element->Children();
     return *frame.list;
   };
+  // Adds a completed child to the innermost element. Only the entry point's own list is in a
+  // tree that others can walk; the lists above it belong to elements still being read.
+  auto addTo = [&](Frame& frame, std::unique_ptr<TSimpleXMLElem> child) {
+    if (&frame == &stack.front())
+      listOf(frame).AddParsed(std::move(child));
+    else
+      listOf(frame).AddParsedUnreached(std::move(child));
+  };
   auto addText = [&](Frame& frame, std::string_view text) {
-    TSimpleXMLElems& list = listOf(frame);
-    auto child = list.MakeElement<TSimpleXMLElemText>();
+    auto child = listOf(frame).MakeElement<TSimpleXMLElemText>();
     child->SetValue(text);
-    list.AddParsed(std::move(child));
+    addTo(frame, std::move(child));
   };
   auto flushText = [&](Frame& frame) {
     if (frame.textPending) {
@@ -341,7 +348,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       element.SetValue(value);
       std::unique_ptr<TSimpleXMLElemClassic> done = std::move(frame.owned);
       stack.pop_back();
-      listOf(stack.back()).AddParsed(std::move(done));
+      addTo(stack.back(), std::move(done));
       backAtBottom();
       continue;
     }
@@ -372,7 +379,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
         ReadCDataBody(text);
       }
       child->SetValue(text);
-      list.AddParsed(std::move(child));
+      addTo(frame, std::move(child));
     } else {  // an ordinary element
       flushText(frame);
       std::unique_ptr<TSimpleXMLElemClassic> child = listOf(frame).MakeElement<TSimpleXMLElemClassic>();
@@ -386,7 +393,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
         open.owned = std::move(child);
         continue;
       }
-      listOf(frame).AddParsed(std::move(child));
+      addTo(frame, std::move(child));
     }
     if (atBottom) EnterReporting(reports);
   }

@@ -312,6 +312,10 @@ public:
   }
   // Adds an element the way the readers do: entry name = its Name, OwnerList left unset.
   TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem> Element);
+  // The same for a list whose owner no one else can reach yet (a reader building a subtree
+  // before it hangs it in the tree): as no walk can have found anything there, the change is
+  // not counted in XmlTreeChangeCount. Hanging the subtree in the tree is counted.
+  TSimpleXMLElem& AddParsedUnreached(std::unique_ptr<TSimpleXMLElem> Element);
   // A new element of kind T for this list (its parent is the list's Parent), not yet added.
   template <class T>
   std::unique_ptr<T> MakeElement() const {
@@ -341,7 +345,7 @@ private:
   static constexpr std::uint32_t kScanMax = 8;
 
   TXmlArena* Arena() const { return parent_.Flag() ? &TXmlArena::Of(this) : nullptr; }
-  TSimpleXMLElem& Take(std::unique_ptr<TSimpleXMLElem> element, bool appended);
+  TSimpleXMLElem& Take(std::unique_ptr<TSimpleXMLElem> element, bool appended, bool counted = true);
   void CheckNotInside(const TSimpleXMLElem& element) const;
   std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
   void Reserve(std::uint32_t capacity);
@@ -538,9 +542,11 @@ private:
 };
 
 // A count that grows with every change to the shape of any element tree in the process: an entry
-// added to, removed from or renamed in a child list, a list emptied, an element renamed. While it
-// stays the same, walking the same names from the same element finds the same elements, so a
-// cache of elements found by name is sound as long as it checks this count. Safe on any thread.
+// added to, removed from or renamed in a child list, a list emptied, a root or an entry renamed.
+// While it stays the same, walking the same names from the same element finds the same elements,
+// so a cache of elements found by name is sound as long as it checks this count. What no walk
+// can reach is not counted: the subtrees a reader builds before it hangs them in the tree (the
+// hanging is counted), the lists of elements already released. Safe on any thread.
 std::uint64_t XmlTreeChangeCount() noexcept;
 
 }  // namespace korvane

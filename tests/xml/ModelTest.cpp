@@ -462,5 +462,33 @@ TEST(ElemsIndexOfHint, FindsWhatASearchFinds) {
   EXPECT_EQ(list.Item(position), made);
 }
 
+// Caches of elements found by name check XmlTreeChangeCount: every change that can alter what a
+// walk by names finds must advance it, including a load into a document that already had a tree.
+TEST(ModelChangeCount, AdvancesOnEveryChangeAWalkCanSee) {
+  struct Case {
+    const char* what;
+    void (*change)(TSimpleXML&);
+  };
+  const Case cases[] = {
+      {"add", [](TSimpleXML& d) { d.Root().Children().Add("c"); }},
+      {"delete", [](TSimpleXML& d) { d.Root().Children().Delete("a"); }},
+      {"rename an entry", [](TSimpleXML& d) { d.Root().Children().Item(0)->SetName("z"); }},
+      {"rename the root", [](TSimpleXML& d) { d.Root().SetName("other"); }},
+      {"clear a list", [](TSimpleXML& d) { d.Root().Children().Item(0)->Children().Clear(); }},
+      {"append from elsewhere",
+       [](TSimpleXML& d) { d.Root().Children().Append(*d.Root().Children().Item(0)->Children().Item(0)); }},
+      {"load over the tree", [](TSimpleXML& d) { d.ReadFromString("<r><a><b/></a></r>"); }},
+      {"load a deeper tree", [](TSimpleXML& d) { d.ReadFromString("<r><a><b><c><d/></c></b></a></r>"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSimpleXML doc;
+    doc.ReadFromString("<r><a><b/><b2/></a><a2/></r>");
+    const std::uint64_t before = XmlTreeChangeCount();
+    c.change(doc);
+    EXPECT_NE(XmlTreeChangeCount(), before);
+  }
+}
+
 }  // namespace
 }  // namespace korvane
