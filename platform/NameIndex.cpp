@@ -21,7 +21,7 @@ void TNameIndex::Reserve(std::size_t count) {
   std::size_t capacity = 4;
   while (capacity < count * 2) capacity *= 2;
   if (capacity <= slots_.size()) return;
-  std::vector<Slot> old;
+  std::vector<Slot, TPageAllocator<Slot>> old;
   old.swap(slots_);
   slots_.assign(capacity, Slot{0, 0});
   std::size_t mask = capacity - 1;

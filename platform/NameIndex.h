@@ -4,6 +4,7 @@
 // yields the highest position. The list tells the index of each change: an append keeps a valid
 // index valid, any other change drops it, and the next search rebuilds it.
 
+#include "platform/PageMemory.h"
 #include "platform/Text.h"
 
 #include <cstdint>
@@ -92,7 +93,7 @@ private:
   // Makes room for count distinct names at a load of at most one half.
   void Reserve(std::size_t count);
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, TPageAllocator<Slot>> slots_;
   std::size_t used_ = 0;
   bool valid_ = false;
   bool duplicates_ = false;

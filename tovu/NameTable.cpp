@@ -13,7 +13,7 @@ std::uint32_t TNameTable::Hash(std::string_view Name) {
 std::string_view TNameTable::NameAt(std::uint64_t offset) const {
   std::uint64_t size = 0;
   std::memcpy(&size, texts_.data() + offset, sizeof size);
-  return std::string_view(texts_).substr(offset + sizeof size, size);
+  return std::string_view(texts_.data() + offset + sizeof size, size);
 }
 
 std::size_t TNameTable::SlotFor(std::string_view Name, std::uint32_t hash) const {
@@ -38,8 +38,9 @@ void TNameTable::Add(std::string_view Name, std::int32_t Index) {
   if (slot.index >= 0) return;
   slot = Slot{texts_.size(), hash, Index};
   const std::uint64_t size = Name.size();
-  texts_.append(reinterpret_cast<const char*>(&size), sizeof size);
-  texts_.append(Name);
+  const auto* sizeBytes = reinterpret_cast<const char*>(&size);
+  texts_.insert(texts_.end(), sizeBytes, sizeBytes + sizeof size);
+  texts_.insert(texts_.end(), Name.begin(), Name.end());
   ++used_;
 }
 
@@ -56,7 +57,7 @@ void TNameTable::Reserve(std::size_t Count) {
 }
 
 void TNameTable::Rehash(std::size_t slotCount) {
-  std::vector<Slot> old(slotCount, Slot{0, 0, -1});
+  std::vector<Slot, TPageAllocator<Slot>> old(slotCount, Slot{0, 0, -1});
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   // The names moved are distinct: each goes to the first free slot from its hash.

@@ -3,6 +3,8 @@
 // whose slots hold the hash, the index and where the name's bytes are, so that a search touches
 // one slot and, only when the hashes agree, the name's bytes. Names compare with case.
 
+#include "platform/PageMemory.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +35,8 @@ private:
   std::size_t SlotFor(std::string_view Name, std::uint32_t hash) const;
   void Rehash(std::size_t slotCount);
 
-  std::vector<Slot> slots_;
-  std::string texts_;  // the names' records, one after another
+  std::vector<Slot, TPageAllocator<Slot>> slots_;
+  std::vector<char, TPageAllocator<char>> texts_;  // the names' records, one after another
   std::size_t used_ = 0;
 };
 

@@ -130,9 +130,8 @@ void TXmlArena::StartChunk() {
     std::size_t bytes = nextSlabChunks_ * ChunkSize;
     auto* slab = static_cast<char*>(TSlabCache::Instance().Take(bytes));
     if (slab == nullptr) {
-      // The largest slabs start on a 2 MiB boundary, so that huge pages can back all of them.
-      constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-      slab = static_cast<char*>(AllocateAligned(bytes, bytes >= 2 * kHugePage ? kHugePage : ChunkSize));
+      // The largest slabs start on a huge-page boundary, so that huge pages can back all of them.
+      slab = static_cast<char*>(AllocateAligned(bytes, bytes >= kHugePageBytes ? kHugePageBytes : ChunkSize));
       if (slab == nullptr) throw std::bad_alloc();
       AdviseHugePages(slab, bytes);
     }

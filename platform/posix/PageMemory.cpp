@@ -16,8 +16,8 @@ void FreeAligned(void* Memory) noexcept { std::free(Memory); }
 
 void AdviseHugePages(void* Data, std::size_t Bytes) noexcept {
 #ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
-  if (Bytes < 2 * kHuge) return;
+  constexpr std::uintptr_t kHuge = kHugePageBytes;
+  if (Bytes < kHuge) return;
   const auto begin = (reinterpret_cast<std::uintptr_t>(Data) + kHuge - 1) & ~(kHuge - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(Data) + Bytes) & ~(kHuge - 1);
   if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
