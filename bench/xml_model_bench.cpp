@@ -73,6 +73,27 @@ void BM_AddThenLookupCold(benchmark::State& state) {
 }
 BENCHMARK(BM_AddThenLookupCold)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The first search of a long list builds its index: what a storage pays once per loaded list
+// before finding its first value there. Per entry of the list.
+void BM_FirstLookupIndexesTheList(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = EntryNames(n);
+  TSimpleXML doc;
+  korvane::TSimpleXMLElems& list = doc.Root().Children();
+  for (const std::string& name : names) list.Add(name, "value");
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.Delete(n - 1);  // drops the index
+    list.Add(names[static_cast<std::size_t>(n) - 1], "value");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(list.Lookup(names[0]));
+  }
+  state.counters["ns_per_entry"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstLookupIndexesTheList)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // Bytes per leaf element: the object, its entry in the parent's list and any memory it holds.
 // That is the growth of the document arena's pieces in use, plus the growth of the heap in use
 // less the slabs the arena took from the heap (the arena's pieces are counted already; slabs

@@ -67,13 +67,41 @@ private:
     valid_ = true;
     duplicates_ = false;
     Reserve(count);
-    for (std::size_t i = 0; i < count; ++i) Insert(i, nameAt(i), nameAt);
+    // A large list's slots lie far apart in memory: each insert would wait for its slot in turn.
+    // The names of a batch are hashed first and their slots fetched ahead, so that the waits
+    // overlap.
+    constexpr std::size_t kBatch = 16;
+    std::string_view names[kBatch];
+    std::uint32_t hashes[kBatch];
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t start = 0; start < count; start += kBatch) {
+      const std::size_t n = count - start < kBatch ? count - start : kBatch;
+      for (std::size_t k = 0; k < n; ++k) {
+        names[k] = nameAt(start + k);
+        hashes[k] = HashTextIgnoreCase(names[k]);
+        Prefetch(&slots_[hashes[k] & mask]);
+      }
+      for (std::size_t k = 0; k < n; ++k) InsertHashed(start + k, names[k], hashes[k], nameAt);
+    }
+  }
+
+  static void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1);
+#else
+    (void)address;
+#endif
   }
 
   template <class NameAt>
   void Insert(std::size_t position, std::string_view name, NameAt& nameAt) {
     if ((used_ + 1) * 2 > slots_.size()) Reserve(used_ + 1);
-    std::uint32_t hash = HashTextIgnoreCase(name);
+    InsertHashed(position, name, HashTextIgnoreCase(name), nameAt);
+  }
+
+  // The room must be there.
+  template <class NameAt>
+  void InsertHashed(std::size_t position, std::string_view name, std::uint32_t hash, NameAt& nameAt) {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
