@@ -40,6 +40,8 @@ const std::string& TFilterListMerger::EntryPath(std::int32_t Index, std::string_
 
 void TFilterListMerger::ReadEntry(std::int32_t Index) {
   currentEntry_.Name = input_->ReadString(EntryPath(Index, "Name"), "");
+  // The name is looked up once the entry is read: its slot is fetched meanwhile.
+  firstIndex_.Prefetch(currentEntry_.Name);
   currentEntry_.Include = input_->ReadString(EntryPath(Index, "Include"), "");
   currentEntry_.Exclude = input_->ReadString(EntryPath(Index, "Exclude"), "");
 }
@@ -53,6 +55,8 @@ void TFilterListMerger::WriteEntry(std::int32_t Index) {
   output_->WriteString(EntryPath(Index, "Name"), currentEntry_.Name);
   output_->WriteString(EntryPath(Index, "Include"), currentEntry_.Include);
   output_->WriteString(EntryPath(Index, "Exclude"), currentEntry_.Exclude);
+  // The name read back for this entry is taken in later, and is mostly the one written.
+  firstIndex_.Prefetch(currentEntry_.Name);
 }
 
 void TFilterListMerger::TakeInName(std::string_view Name) {

@@ -44,6 +44,13 @@ void TNameTable::Add(std::string_view Name, std::int32_t Index) {
   ++used_;
 }
 
+void TNameTable::Prefetch(std::string_view Name) const {
+  if (slots_.empty()) return;
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(&slots_[Hash(Name) & (slots_.size() - 1)]);
+#endif
+}
+
 void TNameTable::Clear() {
   slots_.clear();
   texts_.clear();

@@ -21,6 +21,9 @@ public:
   void Clear();
   // Makes room for Count names in all, so that adding them moves no slot.
   void Reserve(std::size_t Count);
+  // Starts fetching the slot where Name would be, for a Find or Add of it soon after: in a large
+  // table that slot is far from anything touched lately. Changes nothing.
+  void Prefetch(std::string_view Name) const;
 
 private:
   struct Slot {
