@@ -5,6 +5,7 @@
 // index valid, any other change drops it, and the next search rebuilds it.
 
 #include "platform/PageMemory.h"
+#include "platform/Prefetch.h"
 #include "platform/Text.h"
 
 #include <cstdint>
@@ -79,18 +80,10 @@ private:
       for (std::size_t k = 0; k < n; ++k) {
         names[k] = nameAt(start + k);
         hashes[k] = HashTextIgnoreCase(names[k]);
-        Prefetch(&slots_[hashes[k] & mask]);
+        Prefetch<true>(&slots_[hashes[k] & mask]);
       }
       for (std::size_t k = 0; k < n; ++k) InsertHashed(start + k, names[k], hashes[k], nameAt);
     }
-  }
-
-  static void Prefetch(const void* address) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(address, 1);
-#else
-    (void)address;
-#endif
   }
 
   template <class NameAt>

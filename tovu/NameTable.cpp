@@ -1,5 +1,7 @@
 #include "tovu/NameTable.h"
 
+#include "platform/Prefetch.h"
+
 #include <cstring>
 #include <functional>
 
@@ -45,10 +47,7 @@ void TNameTable::Add(std::string_view Name, std::int32_t Index) {
 }
 
 void TNameTable::Prefetch(std::string_view Name) const {
-  if (slots_.empty()) return;
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(&slots_[Hash(Name) & (slots_.size() - 1)]);
-#endif
+  if (!slots_.empty()) korvane::Prefetch(&slots_[Hash(Name) & (slots_.size() - 1)]);
 }
 
 void TNameTable::Clear() {
