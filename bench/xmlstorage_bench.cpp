@@ -10,9 +10,28 @@
 #include <ctime>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Every allocation through operator new in this program is counted, so that a benchmark can
+// report how many one operation makes. (The replacements pair malloc with free, which GCC's
+// check of new against free cannot see through once they are inlined.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::uint64_t allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -157,6 +176,7 @@ void BM_Existing(benchmark::State& state) {
   auto storage = FilledStorage(entries);
   double spent = 0;
   std::size_t found = 0;
+  const std::uint64_t allocationsBefore = allocations;
   for (auto _ : state) {
     const double start = ThreadNanoseconds();
     if (write) {
@@ -169,6 +189,10 @@ void BM_Existing(benchmark::State& state) {
   benchmark::DoNotOptimize(found);
   if (!write && found == 0) std::abort();
   state.counters["ns_per_op"] = spent / (static_cast<double>(n) * static_cast<double>(state.iterations()));
+  // The values read are short enough to be held in the returned string itself: a read that builds
+  // its paths without allocating shows 0.
+  state.counters["allocs_per_op"] = static_cast<double>(allocations - allocationsBefore) /
+                                    (static_cast<double>(n) * static_cast<double>(state.iterations()));
   storage->SetReadOnly(true);
 }
 BENCHMARK(BM_Existing)

@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace korvane {
 
@@ -72,6 +73,8 @@ public:
 
   // The full key path of P: BasePath, then P joined to CurrentPath.
   std::string ExpandPath(std::string_view P) const;
+  // The same into Result, reusing its room; P must not be a view of Result.
+  void AssignExpandedPath(std::string& Result, std::string_view P) const;
   // Routes Path to the storage that keeps it: this one or the storage of the sub-storage whose
   // root path lies above it. TargetPath is the path on that storage, beginning with a backslash.
   // Raises EQuilAppStorageError "Invalid path" when Path names a sub-storage's root itself.
@@ -238,24 +241,56 @@ protected:
   // Flush for destructors: never throws, drops what fails.
   void FlushOnDestroy() noexcept;
 
+  // Two strings for the path work of one operation, lent by the storage with the room they had
+  // the last time, so that reading or writing an existing value builds its paths without
+  // allocating. An operation that a hook starts inside another on the same storage gets a pair
+  // of its own.
+  class TPathScratch {
+  public:
+    explicit TPathScratch(const TCustomAppStorage& Storage) : storage_(Storage) {
+      if (storage_.scratchInUse_ == storage_.scratch_.size()) storage_.scratch_.push_back(std::make_unique<Pair>());
+      pair_ = storage_.scratch_[storage_.scratchInUse_++].get();
+    }
+    ~TPathScratch() { --storage_.scratchInUse_; }
+    TPathScratch(const TPathScratch&) = delete;
+    TPathScratch& operator=(const TPathScratch&) = delete;
+
+    std::string& First() { return pair_->first; }
+    std::string& Second() { return pair_->second; }
+
+  private:
+    struct Pair {
+      std::string first;
+      std::string second;
+    };
+    friend class TCustomAppStorage;
+    const TCustomAppStorage& storage_;
+    Pair* pair_;
+  };
+
   // The routing of the public forms: Op(target, target path) on the storage that keeps Path;
   // a write does nothing when that storage is read-only.
   template <class Op>
   decltype(auto) ReadRouted(std::string_view Path, Op&& Read) {
     TCustomAppStorage* target = nullptr;
-    std::string targetPath;
+    TPathScratch scratch(*this);
+    std::string& targetPath = scratch.First();
     ResolvePath(Path, target, targetPath);
     return Read(*target, std::string_view(targetPath));
   }
   template <class Op>
   void WriteRouted(std::string_view Path, Op&& Write) {
     TCustomAppStorage* target = nullptr;
-    std::string targetPath;
+    TPathScratch scratch(*this);
+    std::string& targetPath = scratch.First();
     ResolvePath(Path, target, targetPath);
     if (!target->ReadOnly()) Write(*target, std::string_view(targetPath));
   }
 
 private:
+  // The pairs TPathScratch lends: those below scratchInUse_ are lent.
+  mutable std::vector<std::unique_ptr<TPathScratch::Pair>> scratch_;
+  mutable std::size_t scratchInUse_ = 0;
   std::string basePath_;
   std::string currentPath_;
   std::unique_ptr<TCustomAppStorageOptions> storageOptions_;

@@ -56,27 +56,29 @@ std::string TCustomAppStorage::JoinPaths(std::initializer_list<std::string_view>
 }
 
 std::string TCustomAppStorage::ExpandPath(std::string_view P) const {
+  std::string result;
+  AssignExpandedPath(result, P);
+  return result;
+}
+
+void TCustomAppStorage::AssignExpandedPath(std::string& Result, std::string_view P) const {
   // An absolute path in normal form, as routing hands over, is put after BasePath as it is.
   if (!P.empty() && P.front() == '\\' && IsNormalPath(P.substr(1))) {
-    std::string result;
-    result.reserve(basePath_.size() + P.size());
-    result.append(basePath_).append(basePath_.empty() ? P.substr(1) : P);
-    return result;
+    Result.assign(basePath_).append(basePath_.empty() ? P.substr(1) : P);
+    return;
   }
   const std::string_view parts[] = {currentPath_, P};
-  std::string result;
-  result.reserve(basePath_.size() + currentPath_.size() + P.size() + 3);
-  result = basePath_;
-  result += '\\';
-  AppendJoinedPaths(result, parts);
+  Result.reserve(basePath_.size() + currentPath_.size() + P.size() + 3);
+  Result.assign(basePath_);
+  Result += '\\';
+  AppendJoinedPaths(Result, parts);
   // Only the separator added above can lead: BasePath is normalised.
-  if (basePath_.empty()) result.erase(0, 1);
-  return result;
+  if (basePath_.empty()) Result.erase(0, 1);
 }
 
 void TCustomAppStorage::SplitPath(std::string_view P, std::string& Key, std::string& ValueName) const {
   ValueName.clear();
-  Key = ExpandPath(P);
+  AssignExpandedPath(Key, P);
   const std::size_t split = Key.rfind('\\');
   if (split == std::string::npos) {
     ValueName.swap(Key);

@@ -171,16 +171,18 @@ void TCustomAppXMLStorage::SplitPath(std::string_view P, std::string& Key, std::
 }
 
 TSimpleXMLElem* TCustomAppXMLStorage::FindValue(std::string_view P) {
-  std::string key;
-  std::string valueName;
+  TPathScratch scratch(*this);
+  std::string& key = scratch.First();
+  std::string& valueName = scratch.Second();
   SplitPath(P, key, valueName);
   TSimpleXMLElem* folder = FindNode(key);
   return folder != nullptr ? Child(*folder, valueName) : nullptr;
 }
 
 TSimpleXMLElem& TCustomAppXMLStorage::ForceValue(std::string_view P) {
-  std::string key;
-  std::string valueName;
+  TPathScratch scratch(*this);
+  std::string& key = scratch.First();
+  std::string& valueName = scratch.Second();
   SplitPath(P, key, valueName);
   // A value name the file could not give back is refused before any folder is made for it.
   if (!NameFitsFile(valueName)) {

@@ -78,5 +78,43 @@ TEST(XmlFolderCache, ANameRewrittenByAnOptionFollowsTheOption) {
   EXPECT_EQ(storage.ReadString("a_b\\v", ""), "1");
 }
 
+// The strings a storage keeps for building paths are reused from one operation to the next. A
+// value-coding hook runs while the outer operation still holds its path: storage operations in
+// the hook must neither see nor disturb it. Paths longer than a short string's own room.
+TEST(XmlPathScratch, OperationsInsideAHookLeaveTheOuterPathAlone) {
+  TAppXMLFileStorage storage;
+  const char* outer = "Settings\\Of\\A\\Rather\\Long\\Path\\Value";
+  const char* log = "Log\\Of\\The\\Writes\\Made\\So\\Far\\Last";
+  const char* prefix = "Other\\Folder\\With\\A\\Long\\Name\\Prefix";
+  bool inHook = false;
+  storage.SetOnEncryptPropertyValue([&](std::string& value) {
+    if (inHook) return;
+    inHook = true;
+    storage.WriteString(log, value);  // coded too, by this hook's plain branch
+    value = storage.ReadString(prefix, "?") + value;
+    inHook = false;
+  });
+  storage.SetOnDecryptPropertyValue([&](std::string& value) {
+    if (inHook) return;
+    inHook = true;
+    value += "/" + storage.ReadString(log, "?");
+    inHook = false;
+  });
+  storage.BeginValueCoding();
+  inHook = true;
+  storage.WriteString(prefix, "p");
+  inHook = false;
+  storage.WriteString(outer, "x");
+  storage.EndValueCoding();
+
+  // The outer value went to its own path, with what the hook read and wrote on the way.
+  EXPECT_EQ(storage.ReadString(outer, ""), "cHg=");  // Base64 of "px"
+  EXPECT_EQ(storage.ReadString(log, ""), "eA==");    // Base64 of "x"
+  EXPECT_FALSE(storage.HasValue("Value"));
+  storage.BeginValueCoding();
+  EXPECT_EQ(storage.ReadString(outer, ""), "px/x");
+  storage.EndValueCoding();
+}
+
 }  // namespace
 }  // namespace korvane
