@@ -59,6 +59,20 @@ public:
     }
     if (text.size() > UINT32_MAX) RaisePackedTextTooLong();
     auto size = static_cast<std::uint32_t>(text.size());
+    if (!InPlace()) {
+      // Values are often overwritten with texts of about the same length: the record takes the
+      // new text in place when it has the room. An arena piece has the room of its next multiple
+      // of 8; a heap block is known to have only the room of its text.
+      char* record = Record();
+      std::uint32_t oldSize;
+      std::memcpy(&oldSize, record, sizeof oldSize);
+      const bool inArena = arena != nullptr && RecordBytes(oldSize) <= TXmlArena::MaxPiece;
+      if (PieceBytes(RecordBytes(oldSize)) == PieceBytes(RecordBytes(size)) && (inArena || size <= oldSize)) {
+        std::memmove(record + sizeof size, text.data(), size);  // text may lie in this record
+        std::memcpy(record, &size, sizeof size);
+        return;
+      }
+    }
     auto* record = static_cast<char*>(TXmlArena::AllocateFrom(arena, RecordBytes(size)));
     std::memcpy(record, &size, sizeof size);
     std::memcpy(record + sizeof size, text.data(), size);
@@ -102,6 +116,9 @@ private:
   }
 
   static std::size_t RecordBytes(std::uint32_t size) { return sizeof(std::uint32_t) + size; }
+  // The piece an arena gives a record of that many bytes. Records of equal PieceBytes come from
+  // the same place (the arena or the heap) and go back as the same piece.
+  static std::size_t PieceBytes(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
   bool InPlace() const { return (bytes_[0] & 1) != 0; }
   char* Record() const {
     char* record;

@@ -6,6 +6,7 @@
 #include "storage/StorageErrors.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace korvane {
@@ -77,10 +78,13 @@ void CheckTreeFitsTheFile(TSimpleXML& document, const std::string& fileName) {
     const auto [element, indent] = pending.back();
     pending.pop_back();
     const int count = element->ChildCount();
-    const bool classic = dynamic_cast<TSimpleXMLElemClassic*>(element) != nullptr;
+    // Nearly every element is an ordinary one: an identity test of its type settles it.
+    const bool plain = &typeid(*element) == &typeid(TSimpleXMLElemClassic);
+    const bool classic = plain || dynamic_cast<TSimpleXMLElemClassic*>(element) != nullptr;
+    const bool text = !plain && dynamic_cast<TSimpleXMLElemText*>(element) != nullptr;
     const bool named = !element->Name().empty();
     if (unencoded) {
-      const bool written = dynamic_cast<TSimpleXMLElemText*>(element) != nullptr || (count == 0 && classic);
+      const bool written = text || (count == 0 && classic);
       if (written && element->Value().find('<') != std::string::npos)
         throw EQuilAppStorageError(Format(
             "Cannot write file %s: the value of '%s' holds a '<', which needs AutoEncodeValue or AutoEncodeEntity",
@@ -92,7 +96,7 @@ void CheckTreeFitsTheFile(TSimpleXML& document, const std::string& fileName) {
       // tag, and an empty text no line.
       int lines = 1;
       if (classic) lines = !named ? 0 : count > 0 ? 2 : 1;
-      if (dynamic_cast<TSimpleXMLElemText*>(element) != nullptr && element->Value().empty()) lines = 0;
+      if (text && element->Value().empty()) lines = 0;
       indentation += lines * indent;
       if (indentation > kMaxIndentationBytes)
         throw EQuilAppStorageError(

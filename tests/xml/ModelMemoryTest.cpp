@@ -147,7 +147,9 @@ TEST(ModelMemoryMove, MovedElementIsUsableAfterItsSourceDocumentGoes) {
 
 // Name texts keep 7 bytes in place, values 15; a record of 4 + length bytes is an arena piece up
 // to MaxPiece (length 508) and a heap block beyond.
-constexpr std::size_t kLengths[] = {0, 1, 6, 7, 8, 14, 15, 16, 17, 508, 509, 511, 512, 513, 100000};
+// Around the in-place limit, texts whose records share a piece (17 to 20; 1000 and 1003 on the
+// heap), around the largest piece, and far beyond.
+constexpr std::size_t kLengths[] = {0, 1, 6, 7, 8, 14, 15, 16, 17, 18, 20, 508, 509, 511, 512, 513, 1000, 1003, 100000};
 
 TEST(ModelMemoryText, LengthsAroundTheInPlaceAndPieceLimits) {
   TSimpleXML doc;
@@ -195,6 +197,9 @@ TEST(ModelMemoryText, LengthsAroundTheInPlaceAndPieceLimits) {
       e.SetValue(text);
       e.SetValue(e.Value().substr(start, length / 2));
       EXPECT_TRUE(e.Value() == text.substr(start, length / 2));
+      e.SetValue(text);
+      e.SetValue(e.Value().substr(start));  // often the same record, the bytes moved within it
+      EXPECT_TRUE(e.Value() == text.substr(start));
       if (length > 1) {
         e.SetName(text);
         e.SetName(e.Name().substr(1));
