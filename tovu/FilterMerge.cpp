@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -31,10 +32,13 @@ TFilterListMerger::TFilterListMerger(TCustomAppStorage& Input, TCustomAppStorage
     : input_(&Input), output_(&Output) {}
 
 const std::string& TFilterListMerger::EntryPath(std::int32_t Index, std::string_view ValueName) {
-  const std::string index = IntToStr(Index);
-  const std::string_view parts[] = {index, ValueName};
-  path_.clear();
-  TCustomAppStorage::AppendJoinedPaths(path_, parts);
+  // An index and one of the entry's value names leave a join nothing to normalise: the path is
+  // the two with a backslash between.
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, Index).ptr;
+  path_.assign(digits, static_cast<std::size_t>(end - digits));
+  path_ += '\\';
+  path_.append(ValueName);
   return path_;
 }
 
