@@ -70,6 +70,13 @@ long double AnyFloat(FuzzedDataProvider& data) {
 
 bool SameFloat(long double a, long double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
+void FloatValue(long double value) {
+  const std::string written = FloatToStr(value);
+  long double back = 0;
+  if (!TryStrToFloat(written, back)) Fail("float text '" + written + "' does not read back");
+  if (FloatToStr(back) != written) Fail("float text '" + written + "' reads back as '" + FloatToStr(back) + "'");
+}
+
 void FloatText(const std::string& text) {
   long double value = 0;
   const bool ok = TryStrToFloat(text, value);
@@ -80,18 +87,7 @@ void FloatText(const std::string& text) {
     raised = true;
   }
   if (ok == raised) Fail("TryStrToFloat and StrToFloat disagree on '" + text + "'");
-  if (!ok) return;
-  const std::string written = FloatToStr(value);
-  long double back = 0;
-  if (!TryStrToFloat(written, back)) Fail("float text '" + written + "' (from '" + text + "') does not read back");
-  if (FloatToStr(back) != written) Fail("float text '" + written + "' reads back as '" + FloatToStr(back) + "'");
-}
-
-void FloatValue(long double value) {
-  const std::string written = FloatToStr(value);
-  long double back = 0;
-  if (!TryStrToFloat(written, back)) Fail("float text '" + written + "' does not read back");
-  if (FloatToStr(back) != written) Fail("float text '" + written + "' reads back as '" + FloatToStr(back) + "'");
+  if (ok) FloatValue(value);  // what the text read as writes a text that reads back the same
 }
 
 void DateTimeText(const std::string& text) {

@@ -74,8 +74,8 @@ std::string_view TSimpleXMLElem::EntryName() const {
   return Name();
 }
 
-void TSimpleXMLElem::ClearEntryName() {
-  if (extras_ && extras_->entryNamed) {
+void TSimpleXMLElem::DropEntryName() {
+  if (extras_->entryNamed) {
     extras_->entryNamed = false;
     extras_->entryName.clear();
   }
@@ -115,7 +115,7 @@ void TSimpleXMLElem::SetName(std::string_view Value) {
 
 std::string_view TSimpleXMLElem::Prefix() const { return extras_ ? std::string_view(extras_->prefix) : std::string_view(); }
 
-void TSimpleXMLElem::SetPrefix(std::string_view Value) {
+void TSimpleXMLElem::StorePrefix(std::string_view Value) {
   if (Value.empty()) {
     if (extras_) extras_->prefix.clear();
   } else {

@@ -171,7 +171,7 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   // Its parent is the list's, as for the elements the list makes: a parent elsewhere could be
   // released while this element lives on in this list.
   taken->parent_.SetPointer(parent_.Pointer());
-  if (taken->extras_) taken->ClearEntryName();  // the entry takes the element's current name
+  taken->ClearEntryName();  // the entry takes the element's current name
   entries_.Push(taken);
   if (counted) xmltree::NoteChange();
   // The new entry is the last of its name, so a valid index stays valid.

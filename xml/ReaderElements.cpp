@@ -386,7 +386,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       const TagEnd end = ReadStartTag(*child, tag, true, false);
       if (end == TagEnd::NoTag) continue;  // the input ended: so does the content
       child->SetName(tag.name);
-      if (!tag.prefix.empty()) child->SetPrefix(tag.prefix);
+      child->SetPrefix(tag.prefix);
       if (end == TagEnd::Open) {
         Frame& open = stack.emplace_back();
         open.element = child.get();

@@ -123,7 +123,10 @@ public:
   std::string_view Value() const { return value_.View(); }
   void SetValue(std::string_view Value) { value_.Assign(Value, Arena()); }
   std::string_view Prefix() const;
-  void SetPrefix(std::string_view Value);
+  // Most elements have no prefix: clearing one that was never set costs no call.
+  void SetPrefix(std::string_view Value) {
+    if (!Value.empty() || extras_) StorePrefix(Value);
+  }
 
   TSimpleXMLElem* Parent() const { return parent_.Pointer(); }
   TSimpleXML* Document() const;
@@ -184,8 +187,13 @@ private:
   void SetDocument(TSimpleXML* document);
   std::string_view EntryName() const;
   void SetEntryName(std::string_view name);
-  // The entry name becomes the element's name again.
-  void ClearEntryName();
+  // The entry name becomes the element's name again. Only an element with extras can have an
+  // entry name of its own: the others cost no call.
+  void ClearEntryName() {
+    if (extras_) DropEntryName();
+  }
+  void DropEntryName();
+  void StorePrefix(std::string_view Value);
 
   TPackedText<8> name_;
   TPackedText<16> value_;
