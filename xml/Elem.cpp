@@ -8,14 +8,41 @@
 
 namespace korvane {
 
-struct TSimpleXMLElem::Extras {
-  std::unique_ptr<TSimpleXMLProps> props;
-  std::string prefix;
-  TSimpleXML* document = nullptr;
-  // The entry name in the holding list, when it is not the element's name.
-  bool entryNamed = false;
-  std::string entryName;
-};
+namespace xmlmodel {
+
+TElemExtras::TElemExtras() = default;
+
+TElemExtras::~TElemExtras() {
+  children.reset();  // the children go before the attributes, as they did before the extras came
+  props.reset();
+}
+
+void TDownLink::SetChildren(std::unique_ptr<TSimpleXMLElems> list) {
+  if (TElemExtras* extras = Extras())
+    extras->children = std::move(list);
+  else
+    bits_ = reinterpret_cast<std::uintptr_t>(list.release());
+}
+
+TElemExtras& TDownLink::MakeExtras() {
+  if (TElemExtras* extras = Extras()) return *extras;
+  auto extras = std::make_unique<TElemExtras>();
+  extras->children.reset(reinterpret_cast<TSimpleXMLElems*>(bits_));  // the list moves in
+  bits_ = reinterpret_cast<std::uintptr_t>(extras.release()) | kExtras;
+  return *Extras();
+}
+
+void TDownLink::Release() noexcept {
+  // Taken back into an owner of its type, which releases it here.
+  if (TElemExtras* extras = Extras()) {
+    std::unique_ptr<TElemExtras> owned(extras);
+  } else {
+    std::unique_ptr<TSimpleXMLElems> owned(reinterpret_cast<TSimpleXMLElems*>(bits_));
+  }
+  bits_ = 0;
+}
+
+}  // namespace xmlmodel
 
 namespace {
 
@@ -35,13 +62,12 @@ std::int64_t TextToInt(std::string_view text) {
 
 void RaisePackedTextTooLong() { throw ESimpleXMLError("Text too long: 4 GiB or more"); }
 
-TSimpleXMLElem::TSimpleXMLElem(TSimpleXMLElem* AParent) { parent_.Set(AParent, false); }
+TSimpleXMLElem::TSimpleXMLElem(TSimpleXMLElem* AParent) { up_.SetParent(AParent); }
 
 TSimpleXMLElem::~TSimpleXMLElem() {
-  parent_.SetPointer(nullptr);
+  up_.SetParent(nullptr);
   TSimpleXMLElem::Clear();
-  children_.reset();
-  extras_.reset();
+  down_.Reset();
   TXmlArena* arena = Arena();
   name_.Release(arena);
   value_.Release(arena);
@@ -50,7 +76,7 @@ TSimpleXMLElem::~TSimpleXMLElem() {
 void* TSimpleXMLElem::operator new(std::size_t Size) { return ::operator new(Size); }
 
 void TSimpleXMLElem::operator delete(TSimpleXMLElem* Element, std::destroying_delete_t) {
-  const bool inArena = Element->parent_.Flag();
+  const bool inArena = Element->up_.InArena();
   void* memory = dynamic_cast<void*>(Element);
   Element->~TSimpleXMLElem();
   if (inArena)
@@ -59,25 +85,22 @@ void TSimpleXMLElem::operator delete(TSimpleXMLElem* Element, std::destroying_de
     ::operator delete(memory);
 }
 
-TSimpleXMLElem::Extras& TSimpleXMLElem::MakeExtras() {
-  if (!extras_) extras_ = std::make_unique<Extras>();
-  return *extras_;
-}
-
 void TSimpleXMLElem::Clear() {
-  if (children_) children_->Clear();
+  if (TSimpleXMLElems* children = ChildrenIfAny()) children->Clear();
   if (TSimpleXMLProps* props = PropsIfAny()) props->Clear();
 }
 
 std::string_view TSimpleXMLElem::EntryName() const {
-  if (extras_ && extras_->entryNamed) return extras_->entryName;
+  const Extras* extras = down_.Extras();
+  if (extras != nullptr && extras->entryNamed) return extras->entryName;
   return Name();
 }
 
 void TSimpleXMLElem::DropEntryName() {
-  if (extras_->entryNamed) {
-    extras_->entryNamed = false;
-    extras_->entryName.clear();
+  Extras& extras = *down_.Extras();
+  if (extras.entryNamed) {
+    extras.entryNamed = false;
+    extras.entryName.clear();
   }
 }
 
@@ -95,10 +118,10 @@ void TSimpleXMLElem::SetName(std::string_view Value) {
   if (Value.empty() || Value == Name()) return;
   // The parent's list renames the entry when it holds this element; in any other list the
   // entry keeps the name it had.
-  TSimpleXMLElems* holder = holder_.Pointer();
+  TSimpleXMLElems* holder = up_.Holder();
   bool follows = false;
   if (Parent() != nullptr && !Name().empty()) follows = &Parent()->Children() == holder;
-  if (holder != nullptr && !follows && !(extras_ && extras_->entryNamed)) {
+  if (holder != nullptr && !follows && !(down_.Extras() != nullptr && down_.Extras()->entryNamed)) {
     Extras& extras = MakeExtras();
     extras.entryName.assign(Name());
     extras.entryNamed = true;
@@ -113,11 +136,14 @@ void TSimpleXMLElem::SetName(std::string_view Value) {
   }
 }
 
-std::string_view TSimpleXMLElem::Prefix() const { return extras_ ? std::string_view(extras_->prefix) : std::string_view(); }
+std::string_view TSimpleXMLElem::Prefix() const {
+  const Extras* extras = down_.Extras();
+  return extras != nullptr ? std::string_view(extras->prefix) : std::string_view();
+}
 
 void TSimpleXMLElem::StorePrefix(std::string_view Value) {
   if (Value.empty()) {
-    if (extras_) extras_->prefix.clear();
+    if (Extras* extras = down_.Extras()) extras->prefix.clear();
   } else {
     MakeExtras().prefix.assign(Value);
   }
@@ -125,20 +151,25 @@ void TSimpleXMLElem::StorePrefix(std::string_view Value) {
 
 void TSimpleXMLElem::SetDocument(TSimpleXML* document) { MakeExtras().document = document; }
 
-TSimpleXML* TSimpleXMLElem::Document() const { return extras_ ? extras_->document : nullptr; }
+TSimpleXML* TSimpleXMLElem::Document() const {
+  const Extras* extras = down_.Extras();
+  return extras != nullptr ? extras->document : nullptr;
+}
 
 TSimpleXMLElems& TSimpleXMLElem::Children() {
-  if (!children_) {
-    TXmlArena* arena = Arena();
-    if (arena == nullptr) {
-      children_ = std::make_unique<TSimpleXMLElems>(this);
-    } else {
-      void* memory = arena->Allocate(sizeof(TSimpleXMLElems));
-      children_.reset(::new (memory) TSimpleXMLElems(this));
-      children_->parent_.Set(this, true);
-    }
+  if (TSimpleXMLElems* children = ChildrenIfAny()) return *children;
+  TXmlArena* arena = Arena();
+  std::unique_ptr<TSimpleXMLElems> list;
+  if (arena == nullptr) {
+    list = std::make_unique<TSimpleXMLElems>(this);
+  } else {
+    void* memory = arena->Allocate(sizeof(TSimpleXMLElems));
+    list.reset(::new (memory) TSimpleXMLElems(this));
+    list->parent_.Set(this, true);
   }
-  return *children_;
+  TSimpleXMLElems& result = *list;
+  down_.SetChildren(std::move(list));
+  return result;
 }
 
 TSimpleXMLProps& TSimpleXMLElem::Props() {
@@ -147,9 +178,15 @@ TSimpleXMLProps& TSimpleXMLElem::Props() {
   return *extras.props;
 }
 
-TSimpleXMLProps* TSimpleXMLElem::PropsIfAny() const { return extras_ ? extras_->props.get() : nullptr; }
+TSimpleXMLProps* TSimpleXMLElem::PropsIfAny() const {
+  const Extras* extras = down_.Extras();
+  return extras != nullptr ? extras->props.get() : nullptr;
+}
 
-int TSimpleXMLElem::ChildCount() const { return children_ ? children_->Count() : 0; }
+int TSimpleXMLElem::ChildCount() const {
+  const TSimpleXMLElems* children = ChildrenIfAny();
+  return children != nullptr ? children->Count() : 0;
+}
 
 std::string TSimpleXMLElem::FullName() const {
   std::string_view prefix = Prefix();
@@ -174,8 +211,8 @@ std::int64_t TSimpleXMLElem::CountElements() const {
     const TSimpleXMLElem* element = pending.back();
     pending.pop_back();
     ++count;
-    if (element->children_)
-      for (int i = 0; i < element->children_->Count(); ++i) pending.push_back(element->children_->Item(i));
+    if (const TSimpleXMLElems* children = element->ChildrenIfAny())
+      for (int i = 0; i < children->Count(); ++i) pending.push_back(children->Item(i));
   }
   return count;
 }

@@ -59,7 +59,8 @@ void TSimpleXMLElems::Clear() {
   while (!pending.empty()) {
     std::unique_ptr<TSimpleXMLElem> element(pending.back());
     pending.pop_back();
-    if (TSimpleXMLElems* children = element->children_.get()) {
+    element->up_.SetParent(nullptr);  // its list may have gone with its parent
+    if (TSimpleXMLElems* children = element->ChildrenIfAny()) {
       for (std::uint32_t i = children->entries_.Count(); i-- > 0;) pending.push_back(children->entries_[i]);
       // Out of every tree already: no walk can reach this list any more, so this is no change
       // to count.
@@ -138,13 +139,13 @@ void TSimpleXMLElems::CheckNotInside(const TSimpleXMLElem& element) const {
   if (element.ChildCount() == 0) return;
   for (const TSimpleXMLElem* owner = parent_.Pointer(); owner != nullptr;) {
     if (owner == &element) throw ESimpleXMLError("Cannot append an element to a list inside itself");
-    const TSimpleXMLElems* holder = owner->holder_.Pointer();
+    const TSimpleXMLElems* holder = owner->up_.Holder();
     owner = holder ? holder->parent_.Pointer() : nullptr;
   }
 }
 
 void TSimpleXMLElems::Append(TSimpleXMLElem& Element) {
-  TSimpleXMLElems* holder = Element.holder_.Pointer();
+  TSimpleXMLElems* holder = Element.up_.Holder();
   if (holder == nullptr) throw ESimpleXMLError("Cannot append an element that no list holds");
   CheckNotInside(Element);
   Reserve(entries_.Count() + 1);  // so that taking it in cannot fail once it is out of its list
@@ -167,10 +168,9 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
     Reserve(count < 4 ? 4 : std::min<std::uint32_t>(count * 2, INT32_MAX));
   }
   TSimpleXMLElem* taken = element.release();
-  taken->holder_.Set(this, appended);
-  // Its parent is the list's, as for the elements the list makes: a parent elsewhere could be
+  // Its parent is now the list's, as for the elements the list makes: a parent elsewhere could be
   // released while this element lives on in this list.
-  taken->parent_.SetPointer(parent_.Pointer());
+  taken->up_.SetHolder(this, appended);
   taken->ClearEntryName();  // the entry takes the element's current name
   entries_.Push(taken);
   if (counted) xmltree::NoteChange();
@@ -193,7 +193,7 @@ std::unique_ptr<TSimpleXMLElem> TSimpleXMLElems::Extract(const TSimpleXMLElem& e
     if (entries_[i] != &element) continue;
     std::unique_ptr<TSimpleXMLElem> result(entries_[i]);
     Remove(i);
-    result->holder_.Set(nullptr, false);
+    result->up_.SetParent(parent_.Pointer());  // out of the list, it keeps the parent it had there
     return result;
   }
   return nullptr;
@@ -203,7 +203,7 @@ void TSimpleXMLElems::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
   std::unique_ptr<TSimpleXMLElem> element(entries_[static_cast<std::uint32_t>(Index)]);
   Remove(static_cast<std::uint32_t>(Index));
-  element->holder_.Set(nullptr, false);
+  element->up_.SetParent(parent_.Pointer());
 }
 
 void TSimpleXMLElems::Delete(std::string_view Name) {
@@ -212,7 +212,7 @@ void TSimpleXMLElems::Delete(std::string_view Name) {
 }
 
 void TSimpleXMLElems::RenameEntry(const TSimpleXMLElem* Element, std::string_view NewName) {
-  if (Element == nullptr || Element->holder_.Pointer() != this) return;
+  if (Element == nullptr || Element->up_.Holder() != this) return;
   const_cast<TSimpleXMLElem*>(Element)->SetEntryName(NewName);
   IndexChanged();
 }

@@ -26,6 +26,7 @@
 #include "platform/NameIndex.h"
 #include "platform/Streams.h"
 #include "xml/Arena.h"
+#include "xml/ElemLinks.h"
 #include "xml/EntryArray.h"
 #include "xml/FlaggedPointer.h"
 #include "xml/PackedText.h"
@@ -125,18 +126,18 @@ public:
   std::string_view Prefix() const;
   // Most elements have no prefix: clearing one that was never set costs no call.
   void SetPrefix(std::string_view Value) {
-    if (!Value.empty() || extras_) StorePrefix(Value);
+    if (!Value.empty() || down_.Extras() != nullptr) StorePrefix(Value);
   }
 
-  TSimpleXMLElem* Parent() const { return parent_.Pointer(); }
+  inline TSimpleXMLElem* Parent() const;
   TSimpleXML* Document() const;
-  TSimpleXMLElems* OwnerList() const { return holder_.Flag() ? holder_.Pointer() : nullptr; }
+  TSimpleXMLElems* OwnerList() const { return up_.Appended() ? up_.Holder() : nullptr; }
 
   // The lists come into being on first access.
   TSimpleXMLElems& Children();
   TSimpleXMLProps& Props();
   // The lists if they exist, without creating them.
-  TSimpleXMLElems* ChildrenIfAny() const { return children_.get(); }
+  TSimpleXMLElems* ChildrenIfAny() const { return down_.Children(); }
   TSimpleXMLProps* PropsIfAny() const;
   int ChildCount() const;
 
@@ -168,40 +169,40 @@ public:
           arena->Deallocate(memory, sizeof(T));
           throw;
         }
-        element->parent_.Set(parent, true);
+        element->up_.SetInArena();
         return std::unique_ptr<T>(element);
       }
     }
     return std::make_unique<T>(parent);
   }
   // The arena this element lives in, or none for an element of the caller's.
-  TXmlArena* Arena() const { return parent_.Flag() ? &TXmlArena::Of(this) : nullptr; }
+  TXmlArena* Arena() const { return up_.InArena() ? &TXmlArena::Of(this) : nullptr; }
 
 private:
   friend class TSimpleXML;
   friend class TSimpleXMLElems;
   // What few elements have: attributes, a prefix, a document (the root), and an entry name in
   // the holding list that differs from the element's name.
-  struct Extras;
-  Extras& MakeExtras();
+  using Extras = xmlmodel::TElemExtras;
+  Extras& MakeExtras() { return down_.MakeExtras(); }
   void SetDocument(TSimpleXML* document);
   std::string_view EntryName() const;
   void SetEntryName(std::string_view name);
   // The entry name becomes the element's name again. Only an element with extras can have an
   // entry name of its own: the others cost no call.
   void ClearEntryName() {
-    if (extras_) DropEntryName();
+    if (down_.Extras() != nullptr) DropEntryName();
   }
   void DropEntryName();
   void StorePrefix(std::string_view Value);
 
   TPackedText<8> name_;
   TPackedText<16> value_;
-  TFlaggedPointer<TSimpleXMLElem> parent_;   // flag: the element lives in an arena
-  TFlaggedPointer<TSimpleXMLElems> holder_;  // the list that owns this element; flag: it is OwnerList
-  std::unique_ptr<TSimpleXMLElems> children_;
-  std::unique_ptr<Extras> extras_;
+  xmlmodel::TUpLink up_;      // the holding list, else the parent
+  xmlmodel::TDownLink down_;  // the child list and the extras
 };
+
+static_assert(sizeof(TSimpleXMLElem) <= 6 * sizeof(void*), "elements are many: keep them small");
 
 // An ordinary element.
 class TSimpleXMLElemClassic : public TSimpleXMLElem {
@@ -467,6 +468,12 @@ public:
 private:
   std::vector<std::unique_ptr<TSimpleXMLElem>> entries_;
 };
+
+// While a list holds an element, the element's parent is the list's.
+inline TSimpleXMLElem* TSimpleXMLElem::Parent() const {
+  if (TSimpleXMLElems* holder = up_.Holder()) return holder->Parent();
+  return up_.FreeParent();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The document
