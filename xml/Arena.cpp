@@ -104,6 +104,23 @@ void TXmlArena::ReleaseIfDone() noexcept {
   if (live_ == 0 && abandoned_) std::unique_ptr<TXmlArena> last(this);
 }
 
+void TXmlArena::ForgetPieces() noexcept {
+  // No piece is handed out again, whether it was in use or on a free list: the slabs stay only
+  // until the document lets go of the arena.
+  free_.fill(nullptr);
+  cur_ = end_ = nextChunk_ = slabEnd_ = nullptr;
+  if constexpr (kPoisons) {
+    std::size_t chunks = 1;
+    for (void* slab : slabs_) {
+      KORVANE_POISON(slab, chunks * ChunkSize);
+      if (chunks < kMaxSlabChunks) chunks *= 2;
+    }
+  }
+  live_ = 0;
+  bytesInUse_ = 0;
+  ReleaseIfDone();
+}
+
 void TXmlArena::ReleaseCachedSlabs() noexcept { TSlabCache::Instance().ReleaseAll(); }
 
 void* TXmlArena::AllocateSlow(std::size_t size) {

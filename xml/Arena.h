@@ -65,6 +65,9 @@ public:
   // The bytes of the pieces in use (each rounded up to a multiple of 8).
   std::size_t BytesInUse() const { return bytesInUse_; }
   std::size_t SlabBytes() const { return slabBytes_; }
+  // Takes every piece in use back at once, as if each had been given back: for a caller that
+  // knows nothing will touch any of them again. Freed pieces are not handed out again.
+  void ForgetPieces() noexcept;
   // The bytes of released slabs kept for the next arenas, all arenas together (at most 64 MiB),
   // and their return to the heap.
   static std::size_t CachedSlabBytes();

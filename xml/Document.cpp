@@ -1,5 +1,6 @@
 // The document object: its root, prolog and settings.
 #include "xml/SimpleXml.h"
+#include "xml/TreeRelease.h"
 
 namespace korvane {
 
@@ -14,8 +15,12 @@ TSimpleXML::TSimpleXML() : arena_(TXmlArena::Create()), prolog_(std::make_unique
 }
 
 TSimpleXML::~TSimpleXML() {
-  // The tree first, then the arena it lives in (declared before it, released after it).
-  root_.reset();
+  // The tree first, then the arena it lives in (declared before it, released after it). Where
+  // the tree holds all the arena has handed out, both go at once.
+  if (xmlmodel::TTreeRelease::ReleaseWithArena(*root_, *arena_))
+    static_cast<void>(root_.release());
+  else
+    root_.reset();
   prolog_.reset();
 }
 

@@ -32,6 +32,14 @@ TElemExtras& TDownLink::MakeExtras() {
   return *Extras();
 }
 
+void TDownLink::AbandonChildren() noexcept {
+  if (TElemExtras* extras = Extras()) {
+    static_cast<void>(extras->children.release());
+    Release();
+  }
+  bits_ = 0;
+}
+
 void TDownLink::Release() noexcept {
   // Taken back into an owner of its type, which releases it here.
   if (TElemExtras* extras = Extras()) {

@@ -87,6 +87,9 @@ public:
   void Reset() noexcept {
     if (bits_ != 0) Release();
   }
+  // Lets go of the child list without releasing it (its memory goes with its arena) and releases
+  // the extras.
+  void AbandonChildren() noexcept;
 
 private:
   static constexpr std::uintptr_t kExtras = 1;

@@ -24,6 +24,9 @@ public:
   std::uint32_t Count() const { return count_; }
   std::uint32_t Capacity() const { return capacity_; }
   std::size_t BytesReserved() const { return std::size_t{capacity_} * sizeof(TSimpleXMLElem*); }
+  // Whether there is an array, and whether it is a piece of an arena.
+  bool HasArray() const { return items_ != nullptr; }
+  bool InArena() const { return inArena_ != 0; }
 
   // Room for capacity slots (arena: the list's, or none). Raises std::bad_alloc.
   void Reserve(TXmlArena* arena, std::uint32_t capacity);
@@ -34,9 +37,10 @@ public:
   void Erase(std::uint32_t position);
   // Empties the slots (the elements are the caller's to release) and keeps the room.
   void Forget() { count_ = 0; }
+  // Gives the array back, and with it every slot.
+  void Release() noexcept;
 
 private:
-  void Release() noexcept;
 
   TSimpleXMLElem** items_ = nullptr;
   std::uint32_t count_ = 0;

@@ -39,6 +39,13 @@ public:
     return {record + sizeof size, size};
   }
   bool Empty() const { return bytes_[0] == 1; }
+  // The bytes of the record that holds the text, or 0 for a text held in place.
+  std::size_t RecordSize() const {
+    if (InPlace()) return 0;
+    std::uint32_t size;
+    std::memcpy(&size, Record(), sizeof size);
+    return RecordBytes(size);
+  }
 
   // text may be a view of this text itself.
   void Assign(std::string_view text, TXmlArena* arena) {

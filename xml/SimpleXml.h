@@ -49,6 +49,9 @@ class TSimpleXMLElems;
 class TSimpleXMLProps;
 class TSimpleXMLProp;
 class TSimpleXMLElemsProlog;
+namespace xmlmodel {
+class TTreeRelease;
+}
 namespace xmlwriter {
 class TreeWriter;
 }
@@ -181,6 +184,7 @@ public:
 private:
   friend class TSimpleXML;
   friend class TSimpleXMLElems;
+  friend class xmlmodel::TTreeRelease;
   // What few elements have: attributes, a prefix, a document (the root), and an entry name in
   // the holding list that differs from the element's name.
   using Extras = xmlmodel::TElemExtras;
@@ -349,6 +353,7 @@ public:
 private:
   friend class TSimpleXMLElem;
   friend class xmlwriter::TreeWriter;  // walks the entries directly
+  friend class xmlmodel::TTreeRelease;  // releases a whole tree with its arena
 
   // Lists this short are searched from the end instead of through a hash index.
   static constexpr std::uint32_t kScanMax = 8;

@@ -1,12 +1,14 @@
 // Memory of the document model: elements moved between documents and outliving their own, texts
 // around the in-place and piece limits, entry names under renaming, the arena's reuse and bounds.
 #include "xml/SimpleXml.h"
+#include "xml/TreeRelease.h"
 
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -396,6 +398,94 @@ TEST(ModelMemoryArena, ReloadingADocumentStaysBounded) {
   doc.ReadFromString("<root/>");
   EXPECT_LT(arena->PiecesInUse(), pieces / 10);
   EXPECT_EQ(arena->SlabBytes(), slabBytes);
+}
+
+// A tree goes with its arena at once only when it holds every piece the arena has handed out
+// and nothing but the model's own kinds made there; what it holds outside the arena (heap texts
+// and slot arrays, name indexes, attributes, prefixes) is given back on the way, which the
+// sanitizer build checks for leaks.
+class CustomElement : public TSimpleXMLElemClassic {
+public:
+  using TSimpleXMLElemClassic::TSimpleXMLElemClassic;
+};
+
+TEST(ModelMemoryArena, TreeGoesWithItsArenaOnlyWhenItHoldsEveryPiece) {
+  struct Case {
+    const char* name;
+    bool whole;
+    std::function<void(TSimpleXMLElem& root, std::vector<std::unique_ptr<TSimpleXMLElem>>& kept)> build;
+  };
+  TSimpleXML other;
+  const Case cases[] = {
+      {"every holding outside the arena", true,
+       [](TSimpleXMLElem& root, auto&) {
+         BuildSubtree(root.Children());
+         TSimpleXMLElem& wide = root.Children().Add("wide");
+         for (int i = 0; i < 200; ++i) wide.Children().Add("e" + std::to_string(i), Text(520, i));  // heap slots
+         EXPECT_EQ(wide.Children().IndexOf("e7"), 7);
+         wide.Children().Append(root.Children().MakeElement<TSimpleXMLElemComment>());
+         wide.Children().Append(root.Children().MakeElement<TSimpleXMLElemCData>());
+         wide.Children().Append(root.Children().MakeElement<TSimpleXMLElemText>());
+         root.SetName(Text(600, 1));
+       }},
+      {"an element of the arena kept outside the tree", false,
+       [](TSimpleXMLElem& root, auto& kept) {
+         root.Children().Add("a", "b");
+         kept.push_back(root.Children().MakeElement<TSimpleXMLElemClassic>());
+       }},
+      {"an element made on the heap", false,
+       [](TSimpleXMLElem& root, auto&) {
+         root.Children().Add("a").Children().Append(std::make_unique<TSimpleXMLElemClassic>(nullptr));
+       }},
+      {"an element of another arena", false,
+       [&other](TSimpleXMLElem& root, auto&) { root.Children().Append(other.Root().Children().Add("guest")); }},
+      {"an element of a kind of its own", false,
+       [](TSimpleXMLElem& root, auto&) { root.Children().Append(root.Children().MakeElement<CustomElement>()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TXmlArena::Handle handle = TXmlArena::Create();
+    TXmlArena* arena = handle.get();
+    std::unique_ptr<TSimpleXMLElemClassic> root = TSimpleXMLElem::Make<TSimpleXMLElemClassic>(arena, nullptr);
+    std::vector<std::unique_ptr<TSimpleXMLElem>> kept;
+    c.build(*root, kept);
+    const std::string before = Describe(*root);
+    const std::size_t pieces = arena->PiecesInUse();
+    const std::uint64_t changes = XmlTreeChangeCount();
+    const bool whole = xmlmodel::TTreeRelease::ReleaseWithArena(*root, *arena);
+    ASSERT_EQ(whole, c.whole);
+    if (whole) {
+      EXPECT_EQ(arena->PiecesInUse(), 0u);
+      EXPECT_GT(XmlTreeChangeCount(), changes) << "the tree left every walk's reach";
+      static_cast<void>(root.release());
+    } else {
+      EXPECT_EQ(arena->PiecesInUse(), pieces) << "nothing changed";
+      EXPECT_EQ(Describe(*root), before);
+      root.reset();
+      kept.clear();
+      EXPECT_EQ(arena->PiecesInUse(), 0u);
+    }
+  }
+  // Cached slabs would still point at anything left behind, hiding it from the leak check.
+  TSimpleXML::ReleaseCachedMemory();
+}
+
+// A document that goes takes its tree at once where it can; elements moved out of it keep it
+// piece by piece (see the moves above).
+TEST(ModelMemoryArena, DocumentsGoWholeAndTheirMemoryIsReused) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 3000; ++i) xml += "<e a=\"1\">" + Text(static_cast<std::size_t>(i % 700), i) + "<f/></e>";
+  xml += "</r>";
+  TSimpleXML::ReleaseCachedMemory();
+  for (int round = 0; round < 3; ++round) {
+    TSimpleXML doc;
+    doc.ReadFromString(xml);
+    ASSERT_EQ(doc.Root().ChildCount(), 3000);
+    TSimpleXMLElem& last = *doc.Root().Children().Item(2999);
+    EXPECT_EQ(last.Children().Item(0)->Value(), Text(2999 % 700, 2999));
+    EXPECT_EQ(last.Props().Item(0)->Value(), "1");
+  }
+  EXPECT_GT(TXmlArena::CachedSlabBytes(), 0u) << "the slabs went back to the cache";
 }
 
 }  // namespace
