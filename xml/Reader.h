@@ -11,6 +11,7 @@
 // child list, when given the document), once for each window and again each time a nested
 // construct has been read.
 
+#include "xml/ByteScan.h"
 #include "xml/SimpleXml.h"
 
 #include <array>
@@ -90,7 +91,10 @@ private:
   // Consumes bytes while their class is cls; false at the end of the input.
   bool Skip(CharClass cls) {
     for (;;) {
-      while (p_ != lim_ && Is(*p_, cls)) ++p_;
+      if (cls == ccSpace)
+        p_ = scan::SkipSpaces(p_, lim_);
+      else
+        while (p_ != lim_ && Is(*p_, cls)) ++p_;
       if (p_ != lim_) return true;
       if (!More()) return false;
     }

@@ -74,7 +74,7 @@ TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, TTagName& 
   };
   for (;;) {
     const char* run = p_;
-    while (p_ != lim_ && Is(*p_, ccTagName)) ++p_;
+    p_ = scan::FindNameEnd(p_, lim_);
     if (p_ != run) {
       nameStarted = true;
       if (gathered) name_.append(run, p_);
@@ -173,7 +173,7 @@ TReader::Child TReader::NextChild(std::string_view& endName, std::int64_t& endAt
     mark_ = p_;
     bool prefixed = false;
     for (;;) {
-      while (p_ != lim_ && *p_ != '>' && *p_ != ':') ++p_;
+      p_ = scan::FindEither(p_, lim_, '>', ':');
       if (p_ == lim_) {
         if (!More()) {
           mark_ = nullptr;
@@ -404,12 +404,13 @@ void TReader::ReadTextRun(std::string& text) {
   bool afterSpace = false;  // the last byte taken was a space
   for (;;) {
     const char* const begin = p_;
-    const void* hit = std::memchr(p_, '<', static_cast<std::size_t>(lim_ - p_));
-    const char* const stop = hit != nullptr ? static_cast<const char*>(hit) : lim_;
+    bool pair = false;
+    const char* const stop = scan::FindTextEnd(p_, lim_, pair);
+    const bool hit = stop != lim_;
     const std::string_view run(begin, static_cast<std::size_t>(stop - begin));
     // A run of spaces becomes one space. Most texts hold no two spaces in a row: they are taken
     // whole.
-    std::size_t from = afterSpace && !run.empty() && run[0] == ' ' ? 0 : run.find("  ");
+    std::size_t from = afterSpace && !run.empty() && run[0] == ' ' ? 0 : pair ? run.find("  ") : std::string_view::npos;
     if (from == std::string_view::npos) {
       text.append(run);
     } else {
@@ -432,7 +433,7 @@ void TReader::ReadTextRun(std::string& text) {
     }
     if (!run.empty()) afterSpace = run.back() == ' ';
     p_ = stop;
-    if (hit != nullptr || !More()) return;
+    if (hit || !More()) return;
   }
 }
 

@@ -1,0 +1,101 @@
+// The reader's byte scans against one-byte-at-a-time loops: every length up to three vector
+// blocks, with the byte that ends the scan at every position, so that block edges, the tail
+// after the last whole block and runs that cross an edge all come up.
+#include "xml/ByteScan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace korvane::xmlread {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool EndsName(char c) { return IsSpace(c) || c == '/' || c == ':' || c == '>'; }
+
+std::size_t ScalarSkipSpaces(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  return i;
+}
+std::size_t ScalarNameEnd(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && !EndsName(s[i])) ++i;
+  return i;
+}
+std::size_t ScalarEither(const std::string& s, char a, char b) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] != a && s[i] != b) ++i;
+  return i;
+}
+std::size_t ScalarTextEnd(const std::string& s, bool& pair) {
+  const std::size_t end = std::min(s.find('<'), s.size());
+  pair = s.substr(0, end).find("  ") != std::string::npos;
+  return end;
+}
+
+// Checks every scan on text, which is copied to a block of its own size so that a read past its
+// end shows under the sanitizers.
+void CheckAll(const std::string& text) {
+  SCOPED_TRACE(::testing::PrintToString(text));
+  auto block = std::make_unique<char[]>(text.size() + 1);
+  std::memcpy(block.get(), text.data(), text.size());
+  const char* p = block.get();
+  const char* lim = p + text.size();
+  EXPECT_EQ(scan::SkipSpaces(p, lim) - p, static_cast<std::ptrdiff_t>(ScalarSkipSpaces(text)));
+  EXPECT_EQ(scan::FindNameEnd(p, lim) - p, static_cast<std::ptrdiff_t>(ScalarNameEnd(text)));
+  EXPECT_EQ(scan::FindEither(p, lim, '>', ':') - p, static_cast<std::ptrdiff_t>(ScalarEither(text, '>', ':')));
+  bool pair = false;
+  bool expectedPair = false;
+  EXPECT_EQ(scan::FindTextEnd(p, lim, pair) - p, static_cast<std::ptrdiff_t>(ScalarTextEnd(text, expectedPair)));
+  EXPECT_EQ(pair, expectedPair);
+}
+
+TEST(ReaderByteScan, EveryStopAtEveryPosition) {
+  const char stops[] = {'<', '>', ':', '/', 'a', '\xE9', '\0'};
+  const char fills[] = {' ', '\t', '\n', '\r', 'x'};
+  for (std::size_t length = 0; length <= 48; ++length) {
+    for (char fill : fills) {
+      CheckAll(std::string(length, fill));
+      for (std::size_t at = 0; at < length; ++at)
+        for (char stop : stops) {
+          std::string text(length, fill);
+          text[at] = stop;
+          CheckAll(text);
+        }
+    }
+  }
+}
+
+TEST(ReaderByteScan, SpacePairsAcrossBlockEdges) {
+  // Two spaces in a row at every position, single spaces elsewhere, with and without a '<'
+  // before or after them.
+  for (std::size_t length = 2; length <= 48; ++length)
+    for (std::size_t at = 0; at + 1 < length; ++at) {
+      std::string text(length, 'w');
+      for (std::size_t i = 1; i < length; i += 3) text[i] = ' ';
+      text[at] = ' ';
+      text[at + 1] = ' ';
+      CheckAll(text);
+      for (std::size_t open : {std::size_t{0}, at, at + 1, length - 1}) {
+        std::string cut = text;
+        cut[open] = '<';
+        CheckAll(cut);
+      }
+    }
+}
+
+TEST(ReaderByteScan, RandomTextsOfTheBytesThatMatter) {
+  std::mt19937 random(20261216);
+  const char alphabet[] = {' ', ' ', '\t', '\n', '\r', '<', '>', ':', '/', 'a', 'b', '\x80', '\xFF'};
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(random() % 70, ' ');
+    for (char& c : text) c = alphabet[random() % sizeof alphabet];
+    CheckAll(text);
+  }
+}
+
+}  // namespace
+}  // namespace korvane::xmlread
