@@ -69,18 +69,22 @@ inline const char* FindEither(const char* p, const char* lim, char a, char b) {
   return p;
 }
 
-// The first '<'. pair tells whether two spaces in a row come before it.
-inline const char* FindTextEnd(const char* p, const char* lim, bool& pair) {
+// The first '<'. pair tells whether two spaces in a row come before it, ampersand whether an '&'
+// does.
+inline const char* FindTextEnd(const char* p, const char* lim, bool& pair, bool& ampersand) {
   pair = false;
+  ampersand = false;
   bool lastWasSpace = false;
 #if KORVANE_SCAN_SSE2
   while (lim - p >= 16) {
     const __m128i v = Load(p);
     const auto open = static_cast<unsigned>(_mm_movemask_epi8(Eq(v, '<')));
     const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(Eq(v, ' ')));
+    const auto amps = static_cast<unsigned>(_mm_movemask_epi8(Eq(v, '&')));
     const unsigned before = open != 0 ? (open & (0u - open)) - 1 : 0xFFFFu;  // the bytes before the '<'
     // A space whose byte before it, in this block or the last, is a space too.
     if ((spaces & ((spaces << 1) | (lastWasSpace ? 1u : 0u)) & before) != 0) pair = true;
+    if ((amps & before) != 0) ampersand = true;
     if (open != 0) return p + FirstSet(open);
     lastWasSpace = (spaces & 0x8000u) != 0;
     p += 16;
@@ -89,6 +93,7 @@ inline const char* FindTextEnd(const char* p, const char* lim, bool& pair) {
   for (; p != lim && *p != '<'; ++p) {
     const bool space = *p == ' ';
     if (space && lastWasSpace) pair = true;
+    if (*p == '&') ampersand = true;
     lastWasSpace = space;
   }
   return p;

@@ -1,6 +1,7 @@
 // Decoding of entity and character references in attribute values and text.
 
 #include "platform/Text.h"
+#include "xml/ByteScan.h"
 #include "xml/SimpleXml.h"
 
 #include <cstdint>
@@ -102,8 +103,12 @@ std::size_t DecodeInPlace(char* text, std::size_t size, std::size_t from, bool n
 }  // namespace
 
 void DecodeXmlText(std::string& Text) {
-  std::size_t first = Text.find('&');
-  if (first == std::string::npos) return;
+  // Most texts are short and hold no reference: the scan costs no library call.
+  const char* const begin = Text.data();
+  const char* const end = begin + Text.size();
+  const char* const amp = xmlread::scan::FindEither(begin, end, '&', '&');
+  if (amp == end) return;
+  const auto first = static_cast<std::size_t>(amp - begin);
   Text.resize(DecodeInPlace(Text.data(), Text.size(), first, true));
 }
 

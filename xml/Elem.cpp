@@ -98,12 +98,6 @@ void TSimpleXMLElem::Clear() {
   if (TSimpleXMLProps* props = PropsIfAny()) props->Clear();
 }
 
-std::string_view TSimpleXMLElem::EntryName() const {
-  const Extras* extras = down_.Extras();
-  if (extras != nullptr && extras->entryNamed) return extras->entryName;
-  return Name();
-}
-
 void TSimpleXMLElem::DropEntryName() {
   Extras& extras = *down_.Extras();
   if (extras.entryNamed) {
@@ -142,11 +136,6 @@ void TSimpleXMLElem::SetName(std::string_view Value) {
     ClearEntryName();  // the entry takes the new name
     holder->IndexChanged();
   }
-}
-
-std::string_view TSimpleXMLElem::Prefix() const {
-  const Extras* extras = down_.Extras();
-  return extras != nullptr ? std::string_view(extras->prefix) : std::string_view();
 }
 
 void TSimpleXMLElem::StorePrefix(std::string_view Value) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace korvane::xmlread {
@@ -115,6 +116,12 @@ private:
     stream_.Seek(Pos());
     owner.DecodeValue(text);
   }
+  // The same for a text that holds an '&' (reference) or not. A plain document with no handler
+  // changes only texts with an '&', so the others need no call.
+  void DecodeText(TSimpleXML& owner, std::string& text, bool reference) {
+    if (!reference && !owner.OnDecodeValue() && typeid(owner) == typeid(TSimpleXML)) return;
+    Decode(owner, text);
+  }
 
   // --- faults
   [[noreturn]] void Fail(std::string message, std::int64_t offset);
@@ -131,7 +138,8 @@ private:
   TagEnd ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports);
   bool StopAhead();
   Child NextChild(std::string_view& endName, std::int64_t& endAt);
-  void ReadTextRun(std::string& text);
+  // Returns whether the text holds an '&'.
+  bool ReadTextRun(std::string& text);
   void ReadPropsHere(TSimpleXMLProps& props);
   void ReadCommentBody(std::string& text);
   void ReadCDataBody(std::string& text);

@@ -359,8 +359,8 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       const bool alone = !frame.textPending && (frame.list == nullptr || frame.list->Count() == 0) &&
                          frame.element != nullptr;
       if (!alone) flushText(frame);
-      ReadTextRun(scratch_);
-      if (owner != nullptr) Decode(*owner, scratch_);
+      const bool reference = ReadTextRun(scratch_);
+      if (owner != nullptr) DecodeText(*owner, scratch_, reference);
       if (alone) {
         frame.textPending = true;
       } else {
@@ -399,13 +399,16 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
   }
 }
 
-void TReader::ReadTextRun(std::string& text) {
+bool TReader::ReadTextRun(std::string& text) {
   text.clear();
+  bool reference = false;   // an '&' was taken
   bool afterSpace = false;  // the last byte taken was a space
   for (;;) {
     const char* const begin = p_;
     bool pair = false;
-    const char* const stop = scan::FindTextEnd(p_, lim_, pair);
+    bool ampersand = false;
+    const char* const stop = scan::FindTextEnd(p_, lim_, pair, ampersand);
+    reference = reference || ampersand;
     const bool hit = stop != lim_;
     const std::string_view run(begin, static_cast<std::size_t>(stop - begin));
     // A run of spaces becomes one space. Most texts hold no two spaces in a row: they are taken
@@ -433,7 +436,7 @@ void TReader::ReadTextRun(std::string& text) {
     }
     if (!run.empty()) afterSpace = run.back() == ' ';
     p_ = stop;
-    if (hit || !More()) return;
+    if (hit || !More()) return reference;
   }
 }
 

@@ -62,8 +62,8 @@ void TReader::ReadCDataBody(std::string& text) {
 }
 
 void TReader::ReadText(TSimpleXMLElemText& element, TSimpleXML* document) {
-  ReadTextRun(scratch_);  // the "<" that ends it stays unread
-  if (TSimpleXML* owner = element.OwnerDocument()) Decode(*owner, scratch_);
+  const bool reference = ReadTextRun(scratch_);  // the "<" that ends it stays unread
+  if (TSimpleXML* owner = element.OwnerDocument()) DecodeText(*owner, scratch_, reference);
   element.SetValue(scratch_);
   if (document != nullptr) document->NotifyValueParsed(std::string(), element.Value());
 }

@@ -126,7 +126,10 @@ public:
   void SetName(std::string_view Value);
   std::string_view Value() const { return value_.View(); }
   void SetValue(std::string_view Value) { value_.Assign(Value, Arena()); }
-  std::string_view Prefix() const;
+  std::string_view Prefix() const {
+    const Extras* extras = down_.Extras();
+    return extras != nullptr ? std::string_view(extras->prefix) : std::string_view();
+  }
   // Most elements have no prefix: clearing one that was never set costs no call.
   void SetPrefix(std::string_view Value) {
     if (!Value.empty() || down_.Extras() != nullptr) StorePrefix(Value);
@@ -190,7 +193,10 @@ private:
   using Extras = xmlmodel::TElemExtras;
   Extras& MakeExtras() { return down_.MakeExtras(); }
   void SetDocument(TSimpleXML* document);
-  std::string_view EntryName() const;
+  std::string_view EntryName() const {
+    const Extras* extras = down_.Extras();
+    return extras != nullptr && extras->entryNamed ? std::string_view(extras->entryName) : Name();
+  }
   void SetEntryName(std::string_view name);
   // The entry name becomes the element's name again. Only an element with extras can have an
   // entry name of its own: the others cost no call.

@@ -30,9 +30,10 @@ std::size_t ScalarEither(const std::string& s, char a, char b) {
   while (i < s.size() && s[i] != a && s[i] != b) ++i;
   return i;
 }
-std::size_t ScalarTextEnd(const std::string& s, bool& pair) {
+std::size_t ScalarTextEnd(const std::string& s, bool& pair, bool& ampersand) {
   const std::size_t end = std::min(s.find('<'), s.size());
   pair = s.substr(0, end).find("  ") != std::string::npos;
+  ampersand = s.substr(0, end).find('&') != std::string::npos;
   return end;
 }
 
@@ -48,13 +49,17 @@ void CheckAll(const std::string& text) {
   EXPECT_EQ(scan::FindNameEnd(p, lim) - p, static_cast<std::ptrdiff_t>(ScalarNameEnd(text)));
   EXPECT_EQ(scan::FindEither(p, lim, '>', ':') - p, static_cast<std::ptrdiff_t>(ScalarEither(text, '>', ':')));
   bool pair = false;
+  bool ampersand = false;
   bool expectedPair = false;
-  EXPECT_EQ(scan::FindTextEnd(p, lim, pair) - p, static_cast<std::ptrdiff_t>(ScalarTextEnd(text, expectedPair)));
+  bool expectedAmpersand = false;
+  EXPECT_EQ(scan::FindTextEnd(p, lim, pair, ampersand) - p,
+            static_cast<std::ptrdiff_t>(ScalarTextEnd(text, expectedPair, expectedAmpersand)));
   EXPECT_EQ(pair, expectedPair);
+  EXPECT_EQ(ampersand, expectedAmpersand);
 }
 
 TEST(ReaderByteScan, EveryStopAtEveryPosition) {
-  const char stops[] = {'<', '>', ':', '/', 'a', '\xE9', '\0'};
+  const char stops[] = {'<', '>', ':', '/', '&', 'a', '\xE9', '\0'};
   const char fills[] = {' ', '\t', '\n', '\r', 'x'};
   for (std::size_t length = 0; length <= 48; ++length) {
     for (char fill : fills) {
@@ -89,7 +94,7 @@ TEST(ReaderByteScan, SpacePairsAcrossBlockEdges) {
 
 TEST(ReaderByteScan, RandomTextsOfTheBytesThatMatter) {
   std::mt19937 random(20261216);
-  const char alphabet[] = {' ', ' ', '\t', '\n', '\r', '<', '>', ':', '/', 'a', 'b', '\x80', '\xFF'};
+  const char alphabet[] = {' ', ' ', '\t', '\n', '\r', '<', '>', ':', '/', '&', 'a', 'b', '\x80', '\xFF'};
   for (int round = 0; round < 5000; ++round) {
     std::string text(random() % 70, ' ');
     for (char& c : text) c = alphabet[random() % sizeof alphabet];
