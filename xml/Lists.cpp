@@ -148,7 +148,7 @@ void TSimpleXMLElems::Append(TSimpleXMLElem& Element) {
   TSimpleXMLElems* holder = Element.up_.Holder();
   if (holder == nullptr) throw ESimpleXMLError("Cannot append an element that no list holds");
   CheckNotInside(Element);
-  Reserve(entries_.Count() + 1);  // so that taking it in cannot fail once it is out of its list
+  Reserve(Count() + 1);  // so that taking it in cannot fail once it is out of its list
   Take(holder->Extract(Element), true);
 }
 
@@ -165,7 +165,7 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   if (count == entries_.Capacity()) {
     if (count >= static_cast<std::uint32_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
     // Four at first: lists of a few entries are the most common.
-    Reserve(count < 4 ? 4 : std::min<std::uint32_t>(count * 2, INT32_MAX));
+    Reserve(count < 4 ? 4 : static_cast<int>(std::min<std::uint32_t>(count * 2, INT32_MAX)));
   }
   TSimpleXMLElem* taken = element.release();
   // Its parent is now the list's, as for the elements the list makes: a parent elsewhere could be
@@ -179,7 +179,9 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   return *taken;
 }
 
-void TSimpleXMLElems::Reserve(std::uint32_t capacity) { entries_.Reserve(Arena(), capacity); }
+void TSimpleXMLElems::Reserve(int Capacity) {
+  if (Capacity > 0) entries_.Reserve(Arena(), static_cast<std::uint32_t>(Capacity));
+}
 
 void TSimpleXMLElems::ShrinkToFit() { entries_.ShrinkToFit(Arena()); }
 

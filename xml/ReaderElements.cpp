@@ -6,6 +6,7 @@
 #include "xml/Reader.h"
 #include "xml/ReaderErrors.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korvane::xmlread {
@@ -262,9 +263,18 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       document->NotifyValueParsed(topName, top->Value());
     }
   };
+  // Siblings tend to have as many children as each other: a new child list makes room for as
+  // many entries as the last list completed at its depth ended with (up to a bound), so that it
+  // neither grows nor shrinks when it ends with as many.
+  std::vector<int> siblingCounts;
+  constexpr int kMaxRoomAhead = 64;
   // The list the next child of the innermost element goes to.
   auto listOf = [&](Frame& frame) -> TSimpleXMLElems& {
-    if (frame.list == nullptr) frame.list = &frame.element->Children();
+    if (frame.list == nullptr) {
+      frame.list = &frame.element->Children();
+      const auto depth = static_cast<std::size_t>(&frame - stack.data());
+      if (depth < siblingCounts.size()) frame.list->Reserve(siblingCounts[depth]);
+    }
     return *frame.list;
   };
   // Adds a completed child to the innermost element. Only the entry point's own list is in a
@@ -340,7 +350,12 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
           frame.list->Clear();
         }
       }
-      if (frame.list != nullptr) frame.list->ShrinkToFit();
+      if (frame.list != nullptr) {
+        const std::size_t depth = stack.size() - 1;
+        if (depth >= siblingCounts.size()) siblingCounts.resize(depth + 1);
+        siblingCounts[depth] = std::min(frame.list->Count(), kMaxRoomAhead);
+        frame.list->ShrinkToFit();
+      }
       if (isTop) {
         completeTop(value);
         return;

@@ -352,6 +352,9 @@ public:
   virtual std::string ReadFromStream(TStream& Stream, TSimpleXML* Document);
   virtual void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document);
 
+  // Makes room for Capacity entries in all, so that adding up to that many grows nothing; less
+  // than the room there is changes nothing. Raises std::bad_alloc.
+  void Reserve(int Capacity);
   // Gives back the room reserved for entries that did not come.
   void ShrinkToFit();
   std::size_t MemoryUsed() const;
@@ -368,7 +371,6 @@ private:
   TSimpleXMLElem& Take(std::unique_ptr<TSimpleXMLElem> element, bool appended, bool counted = true);
   void CheckNotInside(const TSimpleXMLElem& element) const;
   std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
-  void Reserve(std::uint32_t capacity);
   void Remove(std::uint32_t position);
   // Every change but an append: the index goes, and so does whatever was found through names.
   void IndexChanged();
