@@ -116,7 +116,7 @@ void TSimpleXMLElem::SetEntryName(std::string_view name) {
   extras.entryNamed = true;
 }
 
-void TSimpleXMLElem::SetName(std::string_view Value) {
+void TSimpleXMLElem::Rename(std::string_view Value) {
   if (Value.empty() || Value == Name()) return;
   // The parent's list renames the entry when it holds this element; in any other list the
   // entry keeps the name it had.

@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 namespace korvane::xmlread {
@@ -116,12 +115,7 @@ private:
     stream_.Seek(Pos());
     owner.DecodeValue(text);
   }
-  // The same for a text that holds an '&' (reference) or not. A plain document with no handler
-  // changes only texts with an '&', so the others need no call.
-  void DecodeText(TSimpleXML& owner, std::string& text, bool reference) {
-    if (!reference && !owner.OnDecodeValue() && typeid(owner) == typeid(TSimpleXML)) return;
-    Decode(owner, text);
-  }
+
 
   // --- faults
   [[noreturn]] void Fail(std::string message, std::int64_t offset);
@@ -138,8 +132,12 @@ private:
   TagEnd ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports);
   bool StopAhead();
   Child NextChild(std::string_view& endName, std::int64_t& endAt);
-  // Returns whether the text holds an '&'.
-  bool ReadTextRun(std::string& text);
+  // Reads a run of character data up to the next "<", spaces collapsed; reference tells whether
+  // it holds an '&'. The text stays valid until the next text is read: it lies in memory where
+  // the stream keeps its bytes, else in scratch_.
+  std::string_view ReadTextRun(bool& reference);
+  // The same, passed through the decoding of owner (when given).
+  std::string_view ReadDecodedText(TSimpleXML* owner);
   void ReadPropsHere(TSimpleXMLProps& props);
   void ReadCommentBody(std::string& text);
   void ReadCDataBody(std::string& text);
@@ -164,7 +162,7 @@ private:
   bool endReported_ = false;
   std::unique_ptr<char[]> buffer_;  // streams that hide their bytes only
   std::size_t capacity_ = 0;
-  std::string scratch_;  // the text being read
+  std::string scratch_;  // the text being read, where it must be gathered
   std::string name_;     // a name being read, when it must be gathered
   std::string prefix_;   // the prefix of a tag being read
   std::string endText_;  // the name of an end tag with a prefix

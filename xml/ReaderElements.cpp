@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 namespace korvane::xmlread {
 
@@ -44,7 +45,7 @@ struct TReader::Frame {
   TSimpleXMLElemClassic* element = nullptr;
   std::unique_ptr<TSimpleXMLElemClassic> owned;
   TSimpleXMLElems* list = nullptr;  // the element's children, once it has any
-  // The element's only content so far is a text, held in scratch_ (it becomes a child as soon as
+  // The element's only content so far is a text, held in pendingText (it becomes a child as soon as
   // anything follows it).
   bool textPending = false;
 };
@@ -290,10 +291,12 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
     child->SetValue(text);
     addTo(frame, std::move(child));
   };
+  // The text of the innermost element while it is pending (see Frame): at most one is at a time.
+  std::string_view pendingText;
   auto flushText = [&](Frame& frame) {
     if (frame.textPending) {
       frame.textPending = false;
-      addText(frame, scratch_);
+      addText(frame, pendingText);
     }
   };
   // Back at the level of the entry point's content after a nested construct: a fresh window.
@@ -342,7 +345,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       }
       std::string_view value;
       if (frame.textPending) {
-        value = scratch_;
+        value = pendingText;
       } else if (frame.list != nullptr && frame.list->Count() == 1) {
         if (auto* only = dynamic_cast<TSimpleXMLElemText*>(frame.list->Item(0))) {
           scratch_.assign(only->Value());
@@ -374,12 +377,12 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       const bool alone = !frame.textPending && (frame.list == nullptr || frame.list->Count() == 0) &&
                          frame.element != nullptr;
       if (!alone) flushText(frame);
-      const bool reference = ReadTextRun(scratch_);
-      if (owner != nullptr) DecodeText(*owner, scratch_, reference);
+      const std::string_view text = ReadDecodedText(owner);
       if (alone) {
         frame.textPending = true;
+        pendingText = text;
       } else {
-        addText(frame, scratch_);
+        addText(frame, text);
       }
     } else if (kind == Child::Comment || kind == Child::CData) {
       flushText(frame);
@@ -414,9 +417,21 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
   }
 }
 
-bool TReader::ReadTextRun(std::string& text) {
+std::string_view TReader::ReadDecodedText(TSimpleXML* owner) {
+  bool reference = false;
+  const std::string_view text = ReadTextRun(reference);
+  if (owner == nullptr) return text;
+  // A plain document with no handler changes only texts with an '&': the others need no call.
+  if (!reference && !owner->OnDecodeValue() && typeid(*owner) == typeid(TSimpleXML)) return text;
+  if (text.data() != scratch_.data()) scratch_.assign(text);
+  Decode(*owner, scratch_);
+  return scratch_;
+}
+
+std::string_view TReader::ReadTextRun(bool& reference) {
+  std::string& text = scratch_;
   text.clear();
-  bool reference = false;   // an '&' was taken
+  reference = false;
   bool afterSpace = false;  // the last byte taken was a space
   for (;;) {
     const char* const begin = p_;
@@ -429,6 +444,11 @@ bool TReader::ReadTextRun(std::string& text) {
     // A run of spaces becomes one space. Most texts hold no two spaces in a row: they are taken
     // whole.
     std::size_t from = afterSpace && !run.empty() && run[0] == ' ' ? 0 : pair ? run.find("  ") : std::string_view::npos;
+    if (from == std::string_view::npos && hit && inMemory_ && text.empty()) {
+      // The whole text lies in memory as it is: it is used where it lies, uncopied.
+      p_ = stop;
+      return run;
+    }
     if (from == std::string_view::npos) {
       text.append(run);
     } else {
@@ -451,7 +471,7 @@ bool TReader::ReadTextRun(std::string& text) {
     }
     if (!run.empty()) afterSpace = run.back() == ' ';
     p_ = stop;
-    if (hit || !More()) return reference;
+    if (hit || !More()) return text;
   }
 }
 

@@ -62,9 +62,7 @@ void TReader::ReadCDataBody(std::string& text) {
 }
 
 void TReader::ReadText(TSimpleXMLElemText& element, TSimpleXML* document) {
-  const bool reference = ReadTextRun(scratch_);  // the "<" that ends it stays unread
-  if (TSimpleXML* owner = element.OwnerDocument()) DecodeText(*owner, scratch_, reference);
-  element.SetValue(scratch_);
+  element.SetValue(ReadDecodedText(element.OwnerDocument()));  // the "<" that ends it stays unread
   if (document != nullptr) document->NotifyValueParsed(std::string(), element.Value());
 }
 

@@ -123,7 +123,15 @@ public:
   std::string_view Name() const { return name_.View(); }
   // Renames: an empty or identical name changes nothing; otherwise the parent's child list
   // renames this element's entry (when the old name was not empty), then the name is stored.
-  void SetName(std::string_view Value);
+  void SetName(std::string_view Value) {
+    // A fresh element below a parent, named for the first time (as every element a reader
+    // makes): no list holds it and no walk can know it, so the name is all there is to store.
+    if (name_.Empty() && !up_.Held() && up_.FreeParent() != nullptr) {
+      if (!Value.empty()) name_.Assign(Value, Arena());
+      return;
+    }
+    Rename(Value);
+  }
   std::string_view Value() const { return value_.View(); }
   void SetValue(std::string_view Value) { value_.Assign(Value, Arena()); }
   std::string_view Prefix() const {
@@ -205,6 +213,7 @@ private:
   }
   void DropEntryName();
   void StorePrefix(std::string_view Value);
+  void Rename(std::string_view Value);
 
   TPackedText<8> name_;
   TPackedText<16> value_;
