@@ -24,8 +24,10 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #ifdef KORVANE_HAVE_PUGIXML
 #include <pugixml.hpp>
@@ -216,6 +218,15 @@ int main(int argc, char** argv) {
   // these machines that costs more than the parse), by an amount that depends on what ran before.
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the heap accepts
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // And every library meets the same heap, whatever ran before it: one that has grown once to
+  // more than any parse here takes, every page of it touched.
+  {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 48; ++i) {
+      blocks.emplace_back(new char[16 * 1024 * 1024]);
+      std::memset(blocks.back().get(), 1, 16 * 1024 * 1024);
+    }
+  }
   for (const Library& library : Libraries()) {
     benchmark::RegisterBenchmark((std::string("Parse/") + library.name).c_str(), BM_Parse, library)
         ->Arg(10000)
