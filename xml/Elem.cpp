@@ -13,7 +13,7 @@ namespace xmlmodel {
 TElemExtras::TElemExtras() = default;
 
 TElemExtras::~TElemExtras() {
-  children.reset();  // the children go before the attributes, as they did before the extras came
+  children.reset();  // the children go first, then the attributes
   props.reset();
 }
 

@@ -116,7 +116,6 @@ private:
     owner.DecodeValue(text);
   }
 
-
   // --- faults
   [[noreturn]] void Fail(std::string message, std::int64_t offset);
   [[noreturn]] void FailAt(std::string message) { Fail(std::move(message), Pos()); }

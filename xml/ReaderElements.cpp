@@ -45,8 +45,8 @@ struct TReader::Frame {
   TSimpleXMLElemClassic* element = nullptr;
   std::unique_ptr<TSimpleXMLElemClassic> owned;
   TSimpleXMLElems* list = nullptr;  // the element's children, once it has any
-  // The element's only content so far is a text, held in pendingText (it becomes a child as soon as
-  // anything follows it).
+  // The element's only content so far is a text, held in ReadTree's pendingText (it becomes a
+  // child as soon as anything follows it).
   bool textPending = false;
 };
 
