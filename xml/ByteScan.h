@@ -26,6 +26,8 @@ inline int FirstSet(unsigned mask) { return std::countr_zero(mask); }
 
 // The first byte that is not a tab, line feed, carriage return or space.
 inline const char* SkipSpaces(const char* p, const char* lim) {
+  // Content often starts right away: a byte above the space ends the scan before it begins.
+  if (p != lim && static_cast<unsigned char>(*p) > ' ') return p;
 #if KORVANE_SCAN_SSE2
   while (lim - p >= 16) {
     const __m128i v = Load(p);

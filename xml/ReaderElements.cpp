@@ -2,6 +2,7 @@
 // with an explicit stack of the elements still open, and the child list and attribute list entry
 // points.
 
+#include "platform/Inline.h"
 #include "platform/Text.h"
 #include "xml/Reader.h"
 #include "xml/ReaderErrors.h"
@@ -55,7 +56,7 @@ struct TReader::Frame {
 // once a byte that ends a name (space, ':', '>' or '/') has come; before the input ends without
 // one it is NoTag. reports: the level reports windows (the entry point's own element with its
 // document).
-TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports) {
+KORVANE_ALWAYS_INLINE TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports) {
   tag = {};
   if (!Available()) return TagEnd::EndOfInput;
   if (*p_ != '<') FailAt(message::ExpectedTagStart(*p_));
@@ -154,7 +155,7 @@ bool TReader::StopAhead() {
 // Skips the whitespace before the next construct of a content and tells what it is, leaving the
 // reader on its first byte. An end tag is read through its ">"; its name goes to endName (empty
 // when the input ends inside it, or before any end tag).
-TReader::Child TReader::NextChild(std::string_view& endName, std::int64_t& endAt) {
+KORVANE_ALWAYS_INLINE TReader::Child TReader::NextChild(std::string_view& endName, std::int64_t& endAt) {
   endName = {};
   if (!Skip(ccSpace)) {
     endAt = Pos();
@@ -428,7 +429,7 @@ std::string_view TReader::ReadDecodedText(TSimpleXML* owner) {
   return scratch_;
 }
 
-std::string_view TReader::ReadTextRun(bool& reference) {
+KORVANE_ALWAYS_INLINE std::string_view TReader::ReadTextRun(bool& reference) {
   std::string& text = scratch_;
   text.clear();
   reference = false;

@@ -1,0 +1,13 @@
+#pragma once
+// KORVANE_ALWAYS_INLINE before a function defined in a source file asks the compiler to inline it
+// at every call in that file even where it judges the function too large: for the few steps of a
+// hot loop that are functions of their own for clarity, not to be called. Where the compiler has
+// no such request it is a plain inline.
+
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVANE_ALWAYS_INLINE __attribute__((always_inline)) inline
+#elif defined(_MSC_VER)
+#define KORVANE_ALWAYS_INLINE __forceinline
+#else
+#define KORVANE_ALWAYS_INLINE inline
+#endif
