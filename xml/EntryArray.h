@@ -41,7 +41,6 @@ public:
   void Release() noexcept;
 
 private:
-
   TSimpleXMLElem** items_ = nullptr;
   std::uint32_t count_ = 0;
   std::uint32_t capacity_ : 31 = 0;
