@@ -13,41 +13,82 @@ namespace xmlmodel {
 TElemExtras::TElemExtras() = default;
 
 TElemExtras::~TElemExtras() {
-  children.reset();  // the children go first, then the attributes
+  children.reset();  // the children go first, then the index and the attributes
+  childIndex.reset();
   props.reset();
 }
 
-void TDownLink::SetChildren(std::unique_ptr<TSimpleXMLElems> list) {
-  if (TElemExtras* extras = Extras())
-    extras->children = std::move(list);
-  else
-    bits_ = reinterpret_cast<std::uintptr_t>(list.release());
+void TElemBody::MakeRoomBelow(TXmlArena* arena) {
+  if (!IsShort()) return;
+  // The value is copied out before anything changes: a failure leaves it where it was.
+  unsigned char tail[kWord];
+  Tail::Clear(tail);
+  Tail::Assign(tail, Short::View(bytes_), arena);
+  SetBelow(0);
+  std::memcpy(bytes_ + kWord, tail, kWord);
 }
 
-TElemExtras& TDownLink::MakeExtras() {
+void TElemBody::SetValueElsewhere(std::string_view text, TXmlArena* arena) {
+  if (IsShort()) {
+    // Too long to stay in place: it goes to the second word.
+    unsigned char tail[kWord];
+    Tail::Clear(tail);
+    Tail::Assign(tail, text, arena);
+    SetBelow(0);
+    std::memcpy(bytes_ + kWord, tail, kWord);
+    return;
+  }
+  if (Below() == 0 && text.size() <= Short::InPlaceMax) {
+    // Nothing below any more: the value goes back in place. text may lie in the record.
+    unsigned char packed[2 * kWord];
+    Short::Clear(packed);
+    Short::Assign(packed, text, nullptr);
+    Tail::Release(bytes_ + kWord, arena);
+    std::memcpy(bytes_, packed, sizeof packed);
+    return;
+  }
+  Tail::Assign(bytes_ + kWord, text, arena);
+}
+
+void TElemBody::SetChildren(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena) {
+  if (Short::Empty(bytes_)) {  // no value and nothing below, as for most elements given children
+    SetBelow(reinterpret_cast<std::uintptr_t>(list.release()));
+    Tail::Clear(bytes_ + kWord);
+    return;
+  }
+  if (TElemExtras* extras = Extras()) {
+    extras->children = std::move(list);
+    return;
+  }
+  MakeRoomBelow(arena);
+  SetBelow(reinterpret_cast<std::uintptr_t>(list.release()));
+}
+
+TElemExtras& TElemBody::MakeExtras(TXmlArena* arena) {
   if (TElemExtras* extras = Extras()) return *extras;
+  MakeRoomBelow(arena);
   auto extras = std::make_unique<TElemExtras>();
-  extras->children.reset(reinterpret_cast<TSimpleXMLElems*>(bits_));  // the list moves in
-  bits_ = reinterpret_cast<std::uintptr_t>(extras.release()) | kExtras;
+  extras->children.reset(reinterpret_cast<TSimpleXMLElems*>(Below()));  // the list moves in
+  SetBelow(reinterpret_cast<std::uintptr_t>(extras.release()) | kExtras);
   return *Extras();
 }
 
-void TDownLink::AbandonChildren() noexcept {
+void TElemBody::AbandonChildren() noexcept {
   if (TElemExtras* extras = Extras()) {
     static_cast<void>(extras->children.release());
-    Release();
+    ReleaseBelowNow();
   }
-  bits_ = 0;
+  if (!IsShort()) SetBelow(0);
 }
 
-void TDownLink::Release() noexcept {
+void TElemBody::ReleaseBelowNow() noexcept {
   // Taken back into an owner of its type, which releases it here.
   if (TElemExtras* extras = Extras()) {
     std::unique_ptr<TElemExtras> owned(extras);
   } else {
-    std::unique_ptr<TSimpleXMLElems> owned(reinterpret_cast<TSimpleXMLElems*>(bits_));
+    std::unique_ptr<TSimpleXMLElems> owned(reinterpret_cast<TSimpleXMLElems*>(Below()));
   }
-  bits_ = 0;
+  SetBelow(0);
 }
 
 }  // namespace xmlmodel
@@ -75,10 +116,10 @@ TSimpleXMLElem::TSimpleXMLElem(TSimpleXMLElem* AParent) { up_.SetParent(AParent)
 TSimpleXMLElem::~TSimpleXMLElem() {
   up_.SetParent(nullptr);
   TSimpleXMLElem::Clear();
-  down_.Reset();
+  body_.ReleaseBelow();
   TXmlArena* arena = Arena();
   name_.Release(arena);
-  value_.Release(arena);
+  body_.ReleaseValue(arena);
 }
 
 void* TSimpleXMLElem::operator new(std::size_t Size) { return ::operator new(Size); }
@@ -99,7 +140,7 @@ void TSimpleXMLElem::Clear() {
 }
 
 void TSimpleXMLElem::DropEntryName() {
-  Extras& extras = *down_.Extras();
+  Extras& extras = *body_.Extras();
   if (extras.entryNamed) {
     extras.entryNamed = false;
     extras.entryName.clear();
@@ -123,7 +164,7 @@ void TSimpleXMLElem::Rename(std::string_view Value) {
   TSimpleXMLElems* holder = up_.Holder();
   bool follows = false;
   if (Parent() != nullptr && !Name().empty()) follows = &Parent()->Children() == holder;
-  if (holder != nullptr && !follows && !(down_.Extras() != nullptr && down_.Extras()->entryNamed)) {
+  if (holder != nullptr && !follows && !(body_.Extras() != nullptr && body_.Extras()->entryNamed)) {
     Extras& extras = MakeExtras();
     extras.entryName.assign(Name());
     extras.entryNamed = true;
@@ -140,7 +181,7 @@ void TSimpleXMLElem::Rename(std::string_view Value) {
 
 void TSimpleXMLElem::StorePrefix(std::string_view Value) {
   if (Value.empty()) {
-    if (Extras* extras = down_.Extras()) extras->prefix.clear();
+    if (Extras* extras = body_.Extras()) extras->prefix.clear();
   } else {
     MakeExtras().prefix.assign(Value);
   }
@@ -149,7 +190,7 @@ void TSimpleXMLElem::StorePrefix(std::string_view Value) {
 void TSimpleXMLElem::SetDocument(TSimpleXML* document) { MakeExtras().document = document; }
 
 TSimpleXML* TSimpleXMLElem::Document() const {
-  const Extras* extras = down_.Extras();
+  const Extras* extras = body_.Extras();
   return extras != nullptr ? extras->document : nullptr;
 }
 
@@ -165,7 +206,7 @@ TSimpleXMLElems& TSimpleXMLElem::Children() {
     list->parent_.Set(this, true);
   }
   TSimpleXMLElems& result = *list;
-  down_.SetChildren(std::move(list));
+  body_.SetChildren(std::move(list), arena);
   return result;
 }
 
@@ -176,7 +217,7 @@ TSimpleXMLProps& TSimpleXMLElem::Props() {
 }
 
 TSimpleXMLProps* TSimpleXMLElem::PropsIfAny() const {
-  const Extras* extras = down_.Extras();
+  const Extras* extras = body_.Extras();
   return extras != nullptr ? extras->props.get() : nullptr;
 }
 

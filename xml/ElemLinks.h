@@ -1,15 +1,19 @@
 #pragma once
-// Internal to the model: the two words through which an element reaches the rest of the tree.
+// Internal to the model: the words through which an element reaches the rest of the tree.
 //
 // Upward, an element needs its parent and the list that holds it; while a list holds it, its
 // parent is that list's parent, so one word names the list when there is one and the parent
 // otherwise. Downward, most elements own nothing, many own a child list, and few own anything
 // more (attributes, a prefix, a document, an entry name of their own): one word names the child
-// list, or the extras that hold the list beside the rest.
+// list, or the extras that hold the list beside the rest, and it shares its room with the value.
+
+#include "xml/PackedText.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -17,6 +21,7 @@ class TSimpleXML;
 class TSimpleXMLElem;
 class TSimpleXMLElems;
 class TSimpleXMLProps;
+class TNameIndex;
 
 namespace xmlmodel {
 
@@ -56,6 +61,9 @@ struct TElemExtras {
   TElemExtras& operator=(const TElemExtras&) = delete;
 
   std::unique_ptr<TSimpleXMLElems> children;
+  // The name index of a long child list, once searched: few lists have one, so it lives here
+  // rather than in every list.
+  std::unique_ptr<TNameIndex> childIndex;
   std::unique_ptr<TSimpleXMLProps> props;
   std::string prefix;
   TSimpleXML* document = nullptr;
@@ -64,37 +72,86 @@ struct TElemExtras {
   std::string entryName;
 };
 
-// Owns the child list and the extras of an element: one word naming the list, or the extras
-// (marked by the lowest bit) that hold the list.
-class TDownLink {
+// An element's value and what lies below it (the child list, or the extras that hold it), in two
+// words. Most elements hold a short value and nothing below, or a child list and no value, so
+// the two share the room:
+//  - first byte odd: a value of up to 15 bytes held in place, as a 16-byte packed text, and
+//    nothing below;
+//  - otherwise the first word names the child list, or the extras (marked by bit 1) that hold
+//    it, or nothing; the second word holds the value as an 8-byte packed text.
+// It owns what lies below. The value's record, as any packed text's, comes from the arena the
+// owner names with every change, and goes back through ReleaseValue.
+class TElemBody {
 public:
-  TDownLink() = default;
-  ~TDownLink() { Reset(); }
-  TDownLink(const TDownLink&) = delete;
-  TDownLink& operator=(const TDownLink&) = delete;
+  TElemBody() { Short::Clear(bytes_); }
+  ~TElemBody() { ReleaseBelow(); }
+  TElemBody(const TElemBody&) = delete;
+  TElemBody& operator=(const TElemBody&) = delete;
+
+  std::string_view Value() const { return IsShort() ? Short::View(bytes_) : Tail::View(bytes_ + kWord); }
+  // The bytes of the record that holds the value, or 0.
+  std::size_t ValueRecordSize() const { return IsShort() ? 0 : Tail::RecordSize(bytes_ + kWord); }
+  // text may be a view of the value itself.
+  void SetValue(std::string_view text, TXmlArena* arena) {
+    if (IsShort()) {
+      if (text.size() <= Short::InPlaceMax) {
+        Short::Assign(bytes_, text, arena);  // in place before and after
+        return;
+      }
+    } else if (text.empty() && Tail::Empty(bytes_ + kWord)) {
+      return;  // an element with children and no value, as most have
+    }
+    SetValueElsewhere(text, arena);
+  }
+  // Back to the empty value.
+  void ReleaseValue(TXmlArena* arena) {
+    if (IsShort())
+      Short::Clear(bytes_);
+    else
+      Tail::Release(bytes_ + kWord, arena);
+  }
 
   TSimpleXMLElems* Children() const {
-    if ((bits_ & kExtras) == 0) return reinterpret_cast<TSimpleXMLElems*>(bits_);
+    const std::uintptr_t below = Below();
+    if ((below & kExtras) == 0) return reinterpret_cast<TSimpleXMLElems*>(below);
     return Extras()->children.get();
   }
   TElemExtras* Extras() const {
-    return (bits_ & kExtras) != 0 ? reinterpret_cast<TElemExtras*>(bits_ & ~kExtras) : nullptr;
+    const std::uintptr_t below = Below();
+    return (below & kExtras) != 0 ? reinterpret_cast<TElemExtras*>(below & ~kExtras) : nullptr;
   }
-  // Takes list as the child list; there must be none yet.
-  void SetChildren(std::unique_ptr<TSimpleXMLElems> list);
-  TElemExtras& MakeExtras();
-  // Releases the child list and the extras.
-  void Reset() noexcept {
-    if (bits_ != 0) Release();
+  // Takes list as the child list; there must be none yet. A value held in place moves to the
+  // second word first (into a record of arena's when it is longer than 7 bytes).
+  void SetChildren(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena);
+  TElemExtras& MakeExtras(TXmlArena* arena);
+  // Releases the child list and the extras; the value stays.
+  void ReleaseBelow() noexcept {
+    if (Below() != 0) ReleaseBelowNow();
   }
   // Lets go of the child list without releasing it (its memory goes with its arena) and releases
   // the extras.
   void AbandonChildren() noexcept;
 
 private:
-  static constexpr std::uintptr_t kExtras = 1;
-  void Release() noexcept;
-  std::uintptr_t bits_ = 0;
+  using Short = TPackedBytes<16>;
+  using Tail = TPackedBytes<8>;
+  static constexpr std::size_t kWord = sizeof(std::uintptr_t);
+  static constexpr std::uintptr_t kExtras = 2;
+
+  bool IsShort() const { return Short::InPlace(bytes_); }
+  std::uintptr_t Below() const {
+    std::uintptr_t below = 0;
+    if (!IsShort()) std::memcpy(&below, bytes_, kWord);
+    return below;
+  }
+  // The value must not be held in place.
+  void SetBelow(std::uintptr_t below) { std::memcpy(bytes_, &below, kWord); }
+  // Frees the first word for what lies below: the value moves to the second.
+  void MakeRoomBelow(TXmlArena* arena);
+  void SetValueElsewhere(std::string_view text, TXmlArena* arena);
+  void ReleaseBelowNow() noexcept;
+
+  alignas(8) unsigned char bytes_[2 * kWord];
 };
 
 }  // namespace xmlmodel

@@ -15,7 +15,7 @@ void TEntryArray::Release() noexcept {
   items_ = nullptr;
 }
 
-void TEntryArray::Reserve(TXmlArena* arena, std::uint32_t capacity) {
+void TEntryArray::Grow(TXmlArena* arena, std::uint32_t capacity) {
   if (capacity <= capacity_) return;
   const std::size_t newBytes = std::size_t{capacity} * sizeof(TSimpleXMLElem*);
   if (items_ != nullptr && inArena_ == 0) {

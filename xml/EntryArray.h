@@ -29,7 +29,17 @@ public:
   bool InArena() const { return inArena_ != 0; }
 
   // Room for capacity slots (arena: the list's, or none). Raises std::bad_alloc.
-  void Reserve(TXmlArena* arena, std::uint32_t capacity);
+  void Reserve(TXmlArena* arena, std::uint32_t capacity) {
+    const std::size_t bytes = std::size_t{capacity} * sizeof(TSimpleXMLElem*);
+    if (capacity_ == 0 && arena != nullptr && capacity != 0 && bytes <= TXmlArena::MaxPiece) {
+      // The first array of a list in an arena: most lists have only this one.
+      items_ = static_cast<TSimpleXMLElem**>(arena->Allocate(bytes));
+      capacity_ = capacity;
+      inArena_ = 1;
+      return;
+    }
+    Grow(arena, capacity);
+  }
   // Gives back the room past the last slot; keeps it when the heap has none to spare.
   void ShrinkToFit(TXmlArena* arena) noexcept;
   // Takes element into the next slot; the room must be reserved.
@@ -41,6 +51,8 @@ public:
   void Release() noexcept;
 
 private:
+  void Grow(TXmlArena* arena, std::uint32_t capacity);
+
   TSimpleXMLElem** items_ = nullptr;
   std::uint32_t count_ = 0;
   std::uint32_t capacity_ : 31 = 0;

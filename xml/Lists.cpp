@@ -1,4 +1,5 @@
 // The child list, the attribute list and the prolog list.
+#include "platform/Inline.h"
 #include "xml/SimpleXml.h"
 #include "xml/TreeChanges.h"
 
@@ -47,7 +48,7 @@ void TSimpleXMLElems::operator delete(TSimpleXMLElems* List, std::destroying_del
 
 void TSimpleXMLElems::Clear() {
   if (entries_.Count() == 0) {  // nothing to release and no change to count
-    index_.reset();
+    DropIndex();
     return;
   }
   // Released without recursion: each element gives up its children before it goes, so a tree of
@@ -65,14 +66,29 @@ void TSimpleXMLElems::Clear() {
       // Out of every tree already: no walk can reach this list any more, so this is no change
       // to count.
       children->entries_.Forget();
-      children->index_.reset();
+      children->DropIndex();
     }
   }
 }
 
 void TSimpleXMLElems::IndexChanged() {
-  index_.reset();
+  DropIndex();
   xmltree::NoteChange();
+}
+
+std::unique_ptr<TNameIndex>* TSimpleXMLElems::IndexSlot() const {
+  const TSimpleXMLElem* owner = parent_.Pointer();
+  if (owner == nullptr) return nullptr;
+  xmlmodel::TElemExtras* extras = owner->body_.Extras();
+  return extras != nullptr && extras->children.get() == this ? &extras->childIndex : nullptr;
+}
+
+TNameIndex* TSimpleXMLElems::MakeIndex() {
+  TSimpleXMLElem* owner = parent_.Pointer();
+  if (owner == nullptr || owner->ChildrenIfAny() != this) return nullptr;
+  std::unique_ptr<TNameIndex>& index = owner->MakeExtras().childIndex;
+  if (!index) index = std::make_unique<TNameIndex>();
+  return index.get();
 }
 
 TSimpleXMLElem* TSimpleXMLElems::Item(int Index) const {
@@ -88,18 +104,22 @@ std::string_view TSimpleXMLElems::EntryName(int Index) const {
 
 int TSimpleXMLElems::IndexOf(std::string_view Name) {
   const std::uint32_t count = entries_.Count();
-  if (count <= kScanMax) {
-    for (std::uint32_t i = count; i-- > 0;)
-      if (SameText(entries_[i]->EntryName(), Name)) return static_cast<int>(i);
-    return -1;
+  TNameIndex* index = nullptr;
+  if (count > kScanMax) {
+    index = Index();
+    if (index == nullptr) index = MakeIndex();
   }
-  if (!index_) index_ = std::make_unique<TNameIndex>();
-  return static_cast<int>(index_->Find(Name, count, NameAt()));
+  if (index != nullptr) return static_cast<int>(index->Find(Name, count, NameAt()));
+  // A short list, or one that is no element's child list: searched from the end.
+  for (std::uint32_t i = count; i-- > 0;)
+    if (SameText(entries_[i]->EntryName(), Name)) return static_cast<int>(i);
+  return -1;
 }
 
 int TSimpleXMLElems::IndexOf(std::string_view Name, int Hint) {
   const std::uint32_t count = entries_.Count();
-  if (count > kScanMax && index_ && index_->Distinct() && Hint >= 0 && static_cast<std::uint32_t>(Hint) < count &&
+  const TNameIndex* index = count > kScanMax ? Index() : nullptr;
+  if (index != nullptr && index->Distinct() && Hint >= 0 && static_cast<std::uint32_t>(Hint) < count &&
       SameText(entries_[static_cast<std::uint32_t>(Hint)]->EntryName(), Name))
     return Hint;
   return IndexOf(Name);
@@ -152,15 +172,8 @@ void TSimpleXMLElems::Append(TSimpleXMLElem& Element) {
   Take(holder->Extract(Element), true);
 }
 
-TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Element) {
-  return Take(std::move(Element), false);
-}
-
-TSimpleXMLElem& TSimpleXMLElems::AddParsedUnreached(std::unique_ptr<TSimpleXMLElem> Element) {
-  return Take(std::move(Element), false, false);
-}
-
-TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, bool appended, bool counted) {
+KORVANE_ALWAYS_INLINE TSimpleXMLElem& TSimpleXMLElems::TakeHere(std::unique_ptr<TSimpleXMLElem>& element, bool appended,
+                                                               bool counted) {
   const std::uint32_t count = entries_.Count();
   if (count == entries_.Capacity()) {
     if (count >= static_cast<std::uint32_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
@@ -174,9 +187,23 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   taken->ClearEntryName();  // the entry takes the element's current name
   entries_.Push(taken);
   if (counted) xmltree::NoteChange();
-  // The new entry is the last of its name, so a valid index stays valid.
-  if (index_) index_->Appended(entries_.Count() - 1, NameAt());
+  // The new entry is the last of its name, so a valid index stays valid. Only a list that was
+  // longer than a scan when searched has one.
+  if (count > kScanMax)
+    if (TNameIndex* index = Index()) index->Appended(count, NameAt());
   return *taken;
+}
+
+TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, bool appended, bool counted) {
+  return TakeHere(element, appended, counted);
+}
+
+TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Element) {
+  return TakeHere(Element, false, true);
+}
+
+TSimpleXMLElem& TSimpleXMLElems::AddParsedUnreached(std::unique_ptr<TSimpleXMLElem> Element) {
+  return TakeHere(Element, false, false);
 }
 
 void TSimpleXMLElems::Reserve(int Capacity) {
@@ -220,7 +247,8 @@ void TSimpleXMLElems::RenameEntry(const TSimpleXMLElem* Element, std::string_vie
 }
 
 std::size_t TSimpleXMLElems::MemoryUsed() const {
-  return sizeof(*this) + entries_.BytesReserved() + (index_ ? index_->MemoryUsed() : 0);
+  const TNameIndex* index = Index();
+  return sizeof(*this) + entries_.BytesReserved() + (index != nullptr ? index->MemoryUsed() : 0);
 }
 
 // ---- TSimpleXMLProps

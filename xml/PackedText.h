@@ -19,40 +19,39 @@ namespace korvane {
 // Raised for a text of 4 GiB or more.
 [[noreturn]] void RaisePackedTextTooLong();
 
+// The rules of a packed text, applied to Width bytes that an owner keeps inside a larger layout.
 template <std::size_t Width>
-class TPackedText {
+struct TPackedBytes {
   static_assert(Width == 8 || Width == 16);
   static_assert(std::endian::native == std::endian::little, "the first byte must be the low byte of an address");
 
-public:
   static constexpr std::size_t InPlaceMax = Width - 1;
 
-  TPackedText() { bytes_[0] = 1; }
-  TPackedText(const TPackedText&) = delete;
-  TPackedText& operator=(const TPackedText&) = delete;
+  static void Clear(unsigned char* bytes) { bytes[0] = 1; }
+  static bool InPlace(const unsigned char* bytes) { return (bytes[0] & 1) != 0; }
+  static bool Empty(const unsigned char* bytes) { return bytes[0] == 1; }
 
-  std::string_view View() const {
-    if (InPlace()) return {reinterpret_cast<const char*>(bytes_ + 1), static_cast<std::size_t>(bytes_[0] >> 1)};
-    const char* record = Record();
+  static std::string_view View(const unsigned char* bytes) {
+    if (InPlace(bytes)) return {reinterpret_cast<const char*>(bytes + 1), static_cast<std::size_t>(bytes[0] >> 1)};
+    const char* record = Record(bytes);
     std::uint32_t size;
     std::memcpy(&size, record, sizeof size);
     return {record + sizeof size, size};
   }
-  bool Empty() const { return bytes_[0] == 1; }
   // The bytes of the record that holds the text, or 0 for a text held in place.
-  std::size_t RecordSize() const {
-    if (InPlace()) return 0;
+  static std::size_t RecordSize(const unsigned char* bytes) {
+    if (InPlace(bytes)) return 0;
     std::uint32_t size;
-    std::memcpy(&size, Record(), sizeof size);
+    std::memcpy(&size, Record(bytes), sizeof size);
     return RecordBytes(size);
   }
 
-  // text may be a view of this text itself.
-  void Assign(std::string_view text, TXmlArena* arena) {
-    if (text.size() <= InPlaceMax && InPlace()) {
+  // text may be a view of the text itself.
+  static void Assign(unsigned char* bytes, std::string_view text, TXmlArena* arena) {
+    if (text.size() <= InPlaceMax && InPlace(bytes)) {
       // In place before and after; the bytes may be this text's own.
-      CopyShort(text.data(), text.size(), bytes_ + 1);
-      bytes_[0] = static_cast<unsigned char>(text.size() * 2 + 1);
+      CopyShort(text.data(), text.size(), bytes + 1);
+      bytes[0] = static_cast<unsigned char>(text.size() * 2 + 1);
       return;
     }
     if (text.size() <= InPlaceMax) {
@@ -60,17 +59,17 @@ public:
       unsigned char packed[Width] = {};
       packed[0] = static_cast<unsigned char>(text.size() * 2 + 1);
       if (!text.empty()) std::memcpy(packed + 1, text.data(), text.size());
-      Release(arena);
-      std::memcpy(bytes_, packed, Width);
+      Release(bytes, arena);
+      std::memcpy(bytes, packed, Width);
       return;
     }
     if (text.size() > UINT32_MAX) RaisePackedTextTooLong();
     auto size = static_cast<std::uint32_t>(text.size());
-    if (!InPlace()) {
+    if (!InPlace(bytes)) {
       // Values are often overwritten with texts of about the same length: the record takes the
       // new text in place when it has the room. An arena piece has the room of its next multiple
       // of 8; a heap block is known to have only the room of its text.
-      char* record = Record();
+      char* record = Record(bytes);
       std::uint32_t oldSize;
       std::memcpy(&oldSize, record, sizeof oldSize);
       const bool inArena = arena != nullptr && RecordBytes(oldSize) <= TXmlArena::MaxPiece;
@@ -83,19 +82,19 @@ public:
     auto* record = static_cast<char*>(TXmlArena::AllocateFrom(arena, RecordBytes(size)));
     std::memcpy(record, &size, sizeof size);
     std::memcpy(record + sizeof size, text.data(), size);
-    Release(arena);
-    std::memcpy(bytes_, &record, sizeof record);
+    Release(bytes, arena);
+    std::memcpy(bytes, &record, sizeof record);
   }
 
   // Back to the empty text.
-  void Release(TXmlArena* arena) {
-    if (!InPlace()) {
-      char* record = Record();
+  static void Release(unsigned char* bytes, TXmlArena* arena) {
+    if (!InPlace(bytes)) {
+      char* record = Record(bytes);
       std::uint32_t size;
       std::memcpy(&size, record, sizeof size);
       TXmlArena::Free(arena, record, RecordBytes(size));
     }
-    bytes_[0] = 1;
+    bytes[0] = 1;
   }
 
 private:
@@ -126,13 +125,32 @@ private:
   // The piece an arena gives a record of that many bytes. Records of equal PieceBytes come from
   // the same place (the arena or the heap) and go back as the same piece.
   static std::size_t PieceBytes(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
-  bool InPlace() const { return (bytes_[0] & 1) != 0; }
-  char* Record() const {
+  static char* Record(const unsigned char* bytes) {
     char* record;
-    std::memcpy(&record, bytes_, sizeof record);
+    std::memcpy(&record, bytes, sizeof record);
     return record;
   }
+};
 
+// A packed text that is an object of its own.
+template <std::size_t Width>
+class TPackedText {
+  using Bytes = TPackedBytes<Width>;
+
+public:
+  static constexpr std::size_t InPlaceMax = Bytes::InPlaceMax;
+
+  TPackedText() { Bytes::Clear(bytes_); }
+  TPackedText(const TPackedText&) = delete;
+  TPackedText& operator=(const TPackedText&) = delete;
+
+  std::string_view View() const { return Bytes::View(bytes_); }
+  bool Empty() const { return Bytes::Empty(bytes_); }
+  std::size_t RecordSize() const { return Bytes::RecordSize(bytes_); }
+  void Assign(std::string_view text, TXmlArena* arena) { Bytes::Assign(bytes_, text, arena); }
+  void Release(TXmlArena* arena) { Bytes::Release(bytes_, arena); }
+
+private:
   alignas(8) unsigned char bytes_[Width];
 };
 

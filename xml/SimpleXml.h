@@ -132,15 +132,15 @@ public:
     }
     Rename(Value);
   }
-  std::string_view Value() const { return value_.View(); }
-  void SetValue(std::string_view Value) { value_.Assign(Value, Arena()); }
+  std::string_view Value() const { return body_.Value(); }
+  void SetValue(std::string_view Value) { body_.SetValue(Value, Arena()); }
   std::string_view Prefix() const {
-    const Extras* extras = down_.Extras();
+    const Extras* extras = body_.Extras();
     return extras != nullptr ? std::string_view(extras->prefix) : std::string_view();
   }
   // Most elements have no prefix: clearing one that was never set costs no call.
   void SetPrefix(std::string_view Value) {
-    if (!Value.empty() || down_.Extras() != nullptr) StorePrefix(Value);
+    if (!Value.empty() || body_.Extras() != nullptr) StorePrefix(Value);
   }
 
   inline TSimpleXMLElem* Parent() const;
@@ -151,7 +151,7 @@ public:
   TSimpleXMLElems& Children();
   TSimpleXMLProps& Props();
   // The lists if they exist, without creating them.
-  TSimpleXMLElems* ChildrenIfAny() const { return down_.Children(); }
+  TSimpleXMLElems* ChildrenIfAny() const { return body_.Children(); }
   TSimpleXMLProps* PropsIfAny() const;
   int ChildCount() const;
 
@@ -199,29 +199,28 @@ private:
   // What few elements have: attributes, a prefix, a document (the root), and an entry name in
   // the holding list that differs from the element's name.
   using Extras = xmlmodel::TElemExtras;
-  Extras& MakeExtras() { return down_.MakeExtras(); }
+  Extras& MakeExtras() { return body_.MakeExtras(Arena()); }
   void SetDocument(TSimpleXML* document);
   std::string_view EntryName() const {
-    const Extras* extras = down_.Extras();
+    const Extras* extras = body_.Extras();
     return extras != nullptr && extras->entryNamed ? std::string_view(extras->entryName) : Name();
   }
   void SetEntryName(std::string_view name);
   // The entry name becomes the element's name again. Only an element with extras can have an
   // entry name of its own: the others cost no call.
   void ClearEntryName() {
-    if (down_.Extras() != nullptr) DropEntryName();
+    if (body_.Extras() != nullptr) DropEntryName();
   }
   void DropEntryName();
   void StorePrefix(std::string_view Value);
   void Rename(std::string_view Value);
 
   TPackedText<8> name_;
-  TPackedText<16> value_;
   xmlmodel::TUpLink up_;      // the holding list, else the parent
-  xmlmodel::TDownLink down_;  // the child list and the extras
+  xmlmodel::TElemBody body_;  // the value, and the child list or the extras
 };
 
-static_assert(sizeof(TSimpleXMLElem) <= 6 * sizeof(void*), "elements are many: keep them small");
+static_assert(sizeof(TSimpleXMLElem) <= 5 * sizeof(void*), "elements are many: keep them small");
 
 // An ordinary element.
 class TSimpleXMLElemClassic : public TSimpleXMLElem {
@@ -378,6 +377,8 @@ private:
 
   TXmlArena* Arena() const { return parent_.Flag() ? &TXmlArena::Of(this) : nullptr; }
   TSimpleXMLElem& Take(std::unique_ptr<TSimpleXMLElem> element, bool appended, bool counted = true);
+  // Take's steps, inlined where the readers add an element per tag (only in the list's own file).
+  inline TSimpleXMLElem& TakeHere(std::unique_ptr<TSimpleXMLElem>& element, bool appended, bool counted);
   void CheckNotInside(const TSimpleXMLElem& element) const;
   std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
   void Remove(std::uint32_t position);
@@ -389,9 +390,20 @@ private:
     };
   }
 
+  // The name index, kept by the owner (see TElemExtras): none for a list that is not its
+  // parent's child list, which is then searched in full.
+  std::unique_ptr<TNameIndex>* IndexSlot() const;
+  TNameIndex* Index() const {
+    std::unique_ptr<TNameIndex>* slot = IndexSlot();
+    return slot != nullptr ? slot->get() : nullptr;
+  }
+  TNameIndex* MakeIndex();
+  void DropIndex() {
+    if (std::unique_ptr<TNameIndex>* slot = IndexSlot()) slot->reset();
+  }
+
   TFlaggedPointer<TSimpleXMLElem> parent_;  // flag: the list lives in an arena
   TEntryArray entries_;                     // owns the elements it points to
-  std::unique_ptr<TNameIndex> index_;       // long lists only, once searched
 };
 
 class TSimpleXMLProp {

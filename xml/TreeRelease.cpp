@@ -41,9 +41,9 @@ bool TTreeRelease::ReleaseWithArena(TSimpleXMLElem& root, TXmlArena& arena) {
     pending.pop_back();
     if (!element->up_.InArena() || &TXmlArena::Of(element) != &arena || !PlainKind(*element)) return false;
     ++pieces;
-    bool heap = element->down_.Extras() != nullptr;
+    bool heap = element->body_.Extras() != nullptr;
     textPieces(element->name_.RecordSize(), heap);
-    textPieces(element->value_.RecordSize(), heap);
+    textPieces(element->body_.ValueRecordSize(), heap);
     if (const TSimpleXMLElems* children = element->ChildrenIfAny()) {
       if (!children->parent_.Flag() || &TXmlArena::Of(children) != &arena) return false;
       ++pieces;
@@ -53,7 +53,6 @@ bool TTreeRelease::ReleaseWithArena(TSimpleXMLElem& root, TXmlArena& arena) {
         else
           heap = true;
       }
-      if (children->index_) heap = true;
       for (TSimpleXMLElem* child : children->entries_) pending.push_back(child);
     }
     if (heap) outside.push_back(element);
@@ -62,12 +61,11 @@ bool TTreeRelease::ReleaseWithArena(TSimpleXMLElem& root, TXmlArena& arena) {
 
   for (TSimpleXMLElem* element : outside) {
     if (element->name_.RecordSize() > TXmlArena::MaxPiece) element->name_.Release(nullptr);
-    if (element->value_.RecordSize() > TXmlArena::MaxPiece) element->value_.Release(nullptr);
+    if (element->body_.ValueRecordSize() > TXmlArena::MaxPiece) element->body_.ReleaseValue(nullptr);
     if (TSimpleXMLElems* children = element->ChildrenIfAny()) {
-      children->index_.reset();
       if (children->entries_.HasArray() && !children->entries_.InArena()) children->entries_.Release();
     }
-    element->down_.AbandonChildren();
+    element->body_.AbandonChildren();
   }
   // The tree leaves every walk's reach, as when a list is cleared.
   xmltree::NoteChange();

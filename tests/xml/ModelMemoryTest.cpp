@@ -214,6 +214,82 @@ TEST(ModelMemoryText, LengthsAroundTheInPlaceAndPieceLimits) {
   EXPECT_EQ(arena->PiecesInUse(), baseline) << "every record went back";
 }
 
+// A value and a child list share room in the element: every length of value must survive the
+// list coming and going, the extras coming, and changes while the list is there.
+TEST(ModelMemoryText, ValueBesideChildren) {
+  TSimpleXML doc;
+  TSimpleXMLElem& listed = doc.Root().Children().Add("listed");
+  TSimpleXMLElemClassic loose(nullptr);
+  TXmlArena* arena = doc.Root().Arena();
+  ASSERT_NE(arena, nullptr);
+  const std::size_t baseline = arena->PiecesInUse();
+
+  struct {
+    const char* what;
+    TSimpleXMLElem* element;
+  } const holders[] = {{"listed", &listed}, {"loose", &loose}};
+  for (const auto& holder : holders) {
+    TSimpleXMLElem& e = *holder.element;
+    for (std::size_t from : kLengths) {
+      for (std::size_t to : kLengths) {
+        SCOPED_TRACE(std::string(holder.what) + " " + std::to_string(from) + " -> " + std::to_string(to));
+        const std::string first = Text(from, 0);
+        const std::string second = Text(to, 1);
+        e.SetValue(first);
+        e.Children().Add("child", Text(to, 2));
+        EXPECT_TRUE(e.Value() == first) << "the list came";
+        e.SetValue(second);
+        EXPECT_TRUE(e.Value() == second) << "changed beside the list";
+        e.SetValue(e.Value().substr(to / 3));
+        EXPECT_TRUE(e.Value() == second.substr(to / 3)) << "a part of itself";
+        e.SetPrefix("p");
+        EXPECT_TRUE(e.Value() == second.substr(to / 3)) << "the extras came";
+        EXPECT_EQ(e.Prefix(), "p");
+        ASSERT_EQ(e.ChildCount(), 1);
+        EXPECT_TRUE(e.ChildrenIfAny()->Item(0)->Value() == Text(to, 2));
+        e.SetValue(first);
+        e.Clear();
+        EXPECT_TRUE(e.Value() == first) << "the children went";
+        e.SetPrefix("");
+        e.SetValue(second);
+        EXPECT_TRUE(e.Value() == second);
+      }
+    }
+    // A value set before the list, then the list alone released with the element.
+    e.SetValue(Text(30, 3));
+    e.Children().Add("last");
+  }
+  doc.Root().Children().Delete("listed");
+  EXPECT_EQ(arena->PiecesInUse(), baseline - 1) << "every record and list went back with the element";
+}
+
+// The name index of a list is kept by the element whose child list it is: a list made for an
+// element but not its child list is searched without one, and leaves the element's own alone.
+TEST(ModelMemoryEntryNames, ListThatIsNotItsParentsChildList) {
+  TSimpleXML doc;
+  TSimpleXMLElem& owner = doc.Root().Children().Add("owner");
+  for (int i = 0; i < 12; ++i) owner.Children().Add("c" + std::to_string(i));
+  ASSERT_EQ(owner.Children().IndexOf("c7"), 7);  // the owner's list is indexed
+
+  TSimpleXMLElems side(&owner);
+  for (int i = 0; i < 12; ++i) {
+    auto element = std::make_unique<TSimpleXMLElemClassic>(nullptr);
+    element->SetName("s" + std::to_string(i % 6));
+    side.Append(std::move(element));
+  }
+  EXPECT_EQ(side.IndexOf("s2"), 8) << "the last of that name";
+  EXPECT_EQ(side.IndexOf("c7"), -1);
+  side.Delete(8);
+  EXPECT_EQ(side.IndexOf("s2"), 2);
+  EXPECT_EQ(side.IndexOf("s3"), 8);
+
+  EXPECT_EQ(owner.Children().IndexOf("c7"), 7);
+  EXPECT_EQ(owner.Children().IndexOf("s2"), -1);
+  owner.Children().Delete("c3");
+  EXPECT_EQ(owner.Children().IndexOf("c7"), 6);
+  EXPECT_EQ(side.IndexOf("s3"), 8);
+}
+
 struct RenameCase {
   const char* names;  // the list's entries, separated by blanks
   int target;
