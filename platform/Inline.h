@@ -11,3 +11,11 @@
 #else
 #define KORVANE_ALWAYS_INLINE inline
 #endif
+
+// KORVANE_INLINE_LAMBDA after a lambda's parameter list asks the same for the lambda: for the
+// steps of a hot loop written as lambdas beside it.
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVANE_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define KORVANE_INLINE_LAMBDA
+#endif

@@ -202,8 +202,17 @@ TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Eleme
   return TakeHere(Element, false, true);
 }
 
-TSimpleXMLElem& TSimpleXMLElems::AddParsedUnreached(std::unique_ptr<TSimpleXMLElem> Element) {
-  return TakeHere(Element, false, false);
+void TSimpleXMLElems::AddParsedUnreached(std::span<std::unique_ptr<TSimpleXMLElem>> Elements) {
+  const std::uint64_t total = std::uint64_t{entries_.Count()} + Elements.size();
+  if (total > static_cast<std::uint64_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
+  if (total > entries_.Capacity()) entries_.Reserve(Arena(), static_cast<std::uint32_t>(total));
+  for (std::unique_ptr<TSimpleXMLElem>& element : Elements) {
+    TSimpleXMLElem* taken = element.release();
+    taken->up_.SetHolder(this, false);
+    taken->ClearEntryName();
+    entries_.Push(taken);
+  }
+  DropIndex();  // an index, were there one, would not know the new entries
 }
 
 void TSimpleXMLElems::Reserve(int Capacity) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <typeinfo>
 
 namespace korvane::xmlread {
@@ -30,6 +31,12 @@ std::string FullName(std::string_view name, std::string_view prefix) {
   return prefix.empty() ? std::string(name) : std::string(prefix) + ":" + std::string(name);
 }
 
+// A new child of parent, not yet added: made as parent's child list would make it.
+template <class T>
+std::unique_ptr<T> MakeChild(TSimpleXMLElem* parent) {
+  return TSimpleXMLElem::Make<T>(parent != nullptr ? parent->Arena() : nullptr, parent);
+}
+
 }  // namespace
 
 enum class TReader::TagEnd : std::uint8_t {
@@ -40,12 +47,14 @@ enum class TReader::TagEnd : std::uint8_t {
 };
 
 // An element whose content is being read. The element at the bottom of the stack is the entry
-// point's own (or none, when the entry point reads a child list); every other is owned here until
-// its end tag, and then added to its parent's children.
+// point's own (or none, when the entry point reads a child list): its children go to its list as
+// they come, where others can see them. Every other element is owned here until its end tag;
+// its children wait in ReadTree's gathered children until then, and go to a list made to fit them.
 struct TReader::Frame {
   TSimpleXMLElemClassic* element = nullptr;
   std::unique_ptr<TSimpleXMLElemClassic> owned;
-  TSimpleXMLElems* list = nullptr;  // the element's children, once it has any
+  TSimpleXMLElems* list = nullptr;  // the bottom element's children, once it has any
+  std::size_t firstGathered = 0;    // above the bottom: where its children begin in gathered
   // The element's only content so far is a text, held in ReadTree's pendingText (it becomes a
   // child as soon as anything follows it).
   bool textPending = false;
@@ -265,30 +274,30 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       document->NotifyValueParsed(topName, top->Value());
     }
   };
-  // Siblings tend to have as many children as each other: a new child list makes room for as
-  // many entries as the last list completed at its depth ended with (up to a bound), so that it
-  // neither grows nor shrinks when it ends with as many.
-  std::vector<int> siblingCounts;
-  constexpr int kMaxRoomAhead = 64;
-  // The list the next child of the innermost element goes to.
-  auto listOf = [&](Frame& frame) -> TSimpleXMLElems& {
-    if (frame.list == nullptr) {
-      frame.list = &frame.element->Children();
-      const auto depth = static_cast<std::size_t>(&frame - stack.data());
-      if (depth < siblingCounts.size()) frame.list->Reserve(siblingCounts[depth]);
-    }
-    return *frame.list;
+  // The completed children of the elements above the bottom, innermost last (see Frame). Declared
+  // after the stack, so that after a failure they go before their parents.
+  std::vector<std::unique_ptr<TSimpleXMLElem>> gathered;
+  auto atBottom = [&](const Frame& frame) KORVANE_INLINE_LAMBDA { return &frame == &stack.front(); };
+  auto childCount = [&](const Frame& frame) KORVANE_INLINE_LAMBDA -> std::size_t {
+    if (!atBottom(frame)) return gathered.size() - frame.firstGathered;
+    return frame.list != nullptr ? static_cast<std::size_t>(frame.list->Count()) : 0;
+  };
+  // The parent of the innermost element's children.
+  auto parentOf = [&](const Frame& frame) KORVANE_INLINE_LAMBDA -> TSimpleXMLElem* {
+    return frame.element != nullptr ? frame.element : topList->Parent();
   };
   // Adds a completed child to the innermost element. Only the entry point's own list is in a
-  // tree that others can walk; the lists above it belong to elements still being read.
-  auto addTo = [&](Frame& frame, std::unique_ptr<TSimpleXMLElem> child) {
-    if (&frame == &stack.front())
-      listOf(frame).AddParsed(std::move(child));
-    else
-      listOf(frame).AddParsedUnreached(std::move(child));
+  // tree that others can walk; the children above it belong to elements still being read.
+  auto addTo = [&](Frame& frame, std::unique_ptr<TSimpleXMLElem>&& child) KORVANE_INLINE_LAMBDA {
+    if (!atBottom(frame)) {
+      gathered.push_back(std::move(child));
+      return;
+    }
+    if (frame.list == nullptr) frame.list = &frame.element->Children();
+    frame.list->AddParsed(std::move(child));
   };
   auto addText = [&](Frame& frame, std::string_view text) {
-    auto child = listOf(frame).MakeElement<TSimpleXMLElemText>();
+    auto child = MakeChild<TSimpleXMLElemText>(parentOf(frame));
     child->SetValue(text);
     addTo(frame, std::move(child));
   };
@@ -336,7 +345,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
         return;
       }
       TSimpleXMLElemClassic& element = *frame.element;
-      const bool isTop = stack.size() == 1 && top != nullptr;
+      const bool isTop = atBottom(frame) && top != nullptr;
       const std::string_view name = isTop ? std::string_view(topName) : element.Name();
       const std::string_view prefix = isTop ? std::string_view(topPrefix) : element.Prefix();
       if (!EndTagMatches(endName, name, prefix)) {
@@ -344,25 +353,30 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
         flushText(frame);
         Fail(message::WrongEndTag(FullName(name, prefix), endName), endAt);
       }
+      // A lone text is the element's value.
       std::string_view value;
       if (frame.textPending) {
         value = pendingText;
-      } else if (frame.list != nullptr && frame.list->Count() == 1) {
-        if (auto* only = dynamic_cast<TSimpleXMLElemText*>(frame.list->Item(0))) {
-          scratch_.assign(only->Value());
+      } else if (childCount(frame) == 1) {
+        TSimpleXMLElem* only = isTop ? frame.list->Item(0) : gathered.back().get();
+        if (const auto* text = dynamic_cast<TSimpleXMLElemText*>(only)) {
+          scratch_.assign(text->Value());
           value = scratch_;
-          frame.list->Clear();
+          if (isTop)
+            frame.list->Clear();
+          else
+            gathered.pop_back();
         }
       }
-      if (frame.list != nullptr) {
-        const std::size_t depth = stack.size() - 1;
-        if (depth >= siblingCounts.size()) siblingCounts.resize(depth + 1);
-        siblingCounts[depth] = std::min(frame.list->Count(), kMaxRoomAhead);
-        frame.list->ShrinkToFit();
-      }
       if (isTop) {
+        if (frame.list != nullptr) frame.list->ShrinkToFit();
         completeTop(value);
         return;
+      }
+      if (gathered.size() > frame.firstGathered) {
+        const std::span children(gathered.begin() + static_cast<std::ptrdiff_t>(frame.firstGathered), gathered.end());
+        element.Children().AddParsedUnreached(children);
+        gathered.resize(frame.firstGathered);
       }
       element.SetValue(value);
       std::unique_ptr<TSimpleXMLElemClassic> done = std::move(frame.owned);
@@ -372,11 +386,10 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       continue;
     }
 
-    const bool atBottom = stack.size() == 1;
-    if (atBottom) EnterReporting(false);
+    const bool bottom = atBottom(frame);
+    if (bottom) EnterReporting(false);
     if (kind == Child::Text) {
-      const bool alone = !frame.textPending && (frame.list == nullptr || frame.list->Count() == 0) &&
-                         frame.element != nullptr;
+      const bool alone = !frame.textPending && childCount(frame) == 0 && frame.element != nullptr;
       if (!alone) flushText(frame);
       const std::string_view text = ReadDecodedText(owner);
       if (alone) {
@@ -387,21 +400,20 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       }
     } else if (kind == Child::Comment || kind == Child::CData) {
       flushText(frame);
-      TSimpleXMLElems& list = listOf(frame);
       std::unique_ptr<TSimpleXMLElem> child;
       std::string text;
       if (kind == Child::Comment) {
-        child = list.MakeElement<TSimpleXMLElemComment>();
+        child = MakeChild<TSimpleXMLElemComment>(parentOf(frame));
         ReadCommentBody(text);
       } else {
-        child = list.MakeElement<TSimpleXMLElemCData>();
+        child = MakeChild<TSimpleXMLElemCData>(parentOf(frame));
         ReadCDataBody(text);
       }
       child->SetValue(text);
       addTo(frame, std::move(child));
     } else {  // an ordinary element
       flushText(frame);
-      std::unique_ptr<TSimpleXMLElemClassic> child = listOf(frame).MakeElement<TSimpleXMLElemClassic>();
+      std::unique_ptr<TSimpleXMLElemClassic> child = MakeChild<TSimpleXMLElemClassic>(parentOf(frame));
       const TagEnd end = ReadStartTag(*child, tag, true, false);
       if (end == TagEnd::NoTag) continue;  // the input ended: so does the content
       child->SetName(tag.name);
@@ -410,11 +422,12 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
         Frame& open = stack.emplace_back();
         open.element = child.get();
         open.owned = std::move(child);
+        open.firstGathered = gathered.size();
         continue;
       }
       addTo(frame, std::move(child));
     }
-    if (atBottom) EnterReporting(reports);
+    if (bottom) EnterReporting(reports);
   }
 }
 

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -339,10 +340,11 @@ public:
   }
   // Adds an element the way the readers do: entry name = its Name, OwnerList left unset.
   TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem> Element);
-  // The same for a list whose owner no one else can reach yet (a reader building a subtree
-  // before it hangs it in the tree): as no walk can have found anything there, the change is
-  // not counted in XmlTreeChangeCount. Hanging the subtree in the tree is counted.
-  TSimpleXMLElem& AddParsedUnreached(std::unique_ptr<TSimpleXMLElem> Element);
+  // The same for elements a reader gathered, in order, for a list whose owner no one else can
+  // reach yet (a subtree being built before it hangs in the tree): room is made for exactly as
+  // many, and each is moved from. As no walk can have found anything there, the change is not
+  // counted in XmlTreeChangeCount; hanging the subtree in the tree is counted.
+  void AddParsedUnreached(std::span<std::unique_ptr<TSimpleXMLElem>> Elements);
   // A new element of kind T for this list (its parent is the list's Parent), not yet added.
   template <class T>
   std::unique_ptr<T> MakeElement() const {
