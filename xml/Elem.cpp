@@ -111,8 +111,6 @@ std::int64_t TextToInt(std::string_view text) {
 
 void RaisePackedTextTooLong() { throw ESimpleXMLError("Text too long: 4 GiB or more"); }
 
-TSimpleXMLElem::TSimpleXMLElem(TSimpleXMLElem* AParent) { up_.SetParent(AParent); }
-
 TSimpleXMLElem::~TSimpleXMLElem() {
   up_.SetParent(nullptr);
   TSimpleXMLElem::Clear();

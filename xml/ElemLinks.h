@@ -83,7 +83,9 @@ struct TElemExtras {
 // owner names with every change, and goes back through ReleaseValue.
 class TElemBody {
 public:
-  TElemBody() { Short::Clear(bytes_); }
+  // The second word is cleared too, though an empty value in place never reads it: so the
+  // compiler, too, can see that nothing is read before it is written.
+  TElemBody() : bytes_{} { Short::Clear(bytes_); }
   ~TElemBody() { ReleaseBelow(); }
   TElemBody(const TElemBody&) = delete;
   TElemBody& operator=(const TElemBody&) = delete;

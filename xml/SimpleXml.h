@@ -103,7 +103,7 @@ std::string DecodeEntities(std::string_view Text);  // five named entities only
 
 class TSimpleXMLElem {
 public:
-  explicit TSimpleXMLElem(TSimpleXMLElem* AParent);
+  explicit TSimpleXMLElem(TSimpleXMLElem* AParent) { up_.SetParent(AParent); }
   virtual ~TSimpleXMLElem();
   TSimpleXMLElem(const TSimpleXMLElem&) = delete;
   TSimpleXMLElem& operator=(const TSimpleXMLElem&) = delete;
