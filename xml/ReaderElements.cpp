@@ -19,22 +19,47 @@ namespace {
 constexpr std::string_view kCommentOpening = "<!--";
 constexpr std::string_view kCDataOpening = "<![CDATA[";
 
+// Whether a and b hold the same bytes. Names are short: up to 16 bytes are compared with a few
+// fixed-size loads (two that overlap where the length is not their size) instead of a call.
+KORVANE_ALWAYS_INLINE bool SameBytes(std::string_view a, std::string_view b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (size >= 8 && size <= 16) {
+    std::uint64_t x0, x1, y0, y1;
+    std::memcpy(&x0, x, 8);
+    std::memcpy(&x1, x + size - 8, 8);
+    std::memcpy(&y0, y, 8);
+    std::memcpy(&y1, y + size - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  if (size >= 4 && size < 8) {
+    std::uint32_t x0, x1, y0, y1;
+    std::memcpy(&x0, x, 4);
+    std::memcpy(&x1, x + size - 4, 4);
+    std::memcpy(&y0, y, 4);
+    std::memcpy(&y1, y + size - 4, 4);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  if (size < 4) {
+    for (std::size_t i = 0; i != size; ++i)
+      if (x[i] != y[i]) return false;
+    return true;
+  }
+  return std::memcmp(x, y, size) == 0;
+}
+
 // Whether endName is prefix ":" name, or name alone when there is no prefix, letters compared
 // without regard to case.
 bool EndTagMatches(std::string_view endName, std::string_view name, std::string_view prefix) {
-  if (prefix.empty()) return endName == name || SameText(endName, name);
+  if (prefix.empty()) return SameBytes(endName, name) || SameText(endName, name);
   return endName.size() == prefix.size() + 1 + name.size() && endName[prefix.size()] == ':' &&
          SameText(endName.substr(0, prefix.size()), prefix) && SameText(endName.substr(prefix.size() + 1), name);
 }
 
 std::string FullName(std::string_view name, std::string_view prefix) {
   return prefix.empty() ? std::string(name) : std::string(prefix) + ":" + std::string(name);
-}
-
-// A new child of parent, not yet added: made as parent's child list would make it.
-template <class T>
-std::unique_ptr<T> MakeChild(TSimpleXMLElem* parent) {
-  return TSimpleXMLElem::Make<T>(parent != nullptr ? parent->Arena() : nullptr, parent);
 }
 
 }  // namespace
@@ -257,6 +282,9 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
   const bool reports = document != nullptr;
   TSimpleXMLElem* const root = top != nullptr ? top : topList->Parent();
   TSimpleXML* const owner = root != nullptr ? root->OwnerDocument() : nullptr;
+  // Every element read here descends from root, and a child is made in its parent's arena, as
+  // the parent's child list would make it.
+  TXmlArena* const arena = root != nullptr ? root->Arena() : nullptr;
   std::vector<Frame> stack;
   std::string topName;
   std::string topPrefix;
@@ -297,7 +325,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
     frame.list->AddParsed(std::move(child));
   };
   auto addText = [&](Frame& frame, std::string_view text) {
-    auto child = MakeChild<TSimpleXMLElemText>(parentOf(frame));
+    auto child = TSimpleXMLElem::Make<TSimpleXMLElemText>(arena, parentOf(frame));
     child->SetValue(text);
     addTo(frame, std::move(child));
   };
@@ -403,17 +431,17 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       std::unique_ptr<TSimpleXMLElem> child;
       std::string text;
       if (kind == Child::Comment) {
-        child = MakeChild<TSimpleXMLElemComment>(parentOf(frame));
+        child = TSimpleXMLElem::Make<TSimpleXMLElemComment>(arena, parentOf(frame));
         ReadCommentBody(text);
       } else {
-        child = MakeChild<TSimpleXMLElemCData>(parentOf(frame));
+        child = TSimpleXMLElem::Make<TSimpleXMLElemCData>(arena, parentOf(frame));
         ReadCDataBody(text);
       }
       child->SetValue(text);
       addTo(frame, std::move(child));
     } else {  // an ordinary element
       flushText(frame);
-      std::unique_ptr<TSimpleXMLElemClassic> child = MakeChild<TSimpleXMLElemClassic>(parentOf(frame));
+      std::unique_ptr<TSimpleXMLElemClassic> child = TSimpleXMLElem::Make<TSimpleXMLElemClassic>(arena, parentOf(frame));
       const TagEnd end = ReadStartTag(*child, tag, true, false);
       if (end == TagEnd::NoTag) continue;  // the input ended: so does the content
       child->SetName(tag.name);
