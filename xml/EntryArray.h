@@ -44,6 +44,12 @@ public:
   void ShrinkToFit(TXmlArena* arena) noexcept;
   // Takes element into the next slot; the room must be reserved.
   void Push(TSimpleXMLElem* element) { items_[count_++] = element; }
+  // The first of count new slots past the last, for the caller to fill; the room must be reserved.
+  TSimpleXMLElem** Extend(std::uint32_t count) {
+    TSimpleXMLElem** first = items_ + count_;
+    count_ += count;
+    return first;
+  }
   void Erase(std::uint32_t position);
   // Empties the slots (the elements are the caller's to release) and keeps the room.
   void Forget() { count_ = 0; }
