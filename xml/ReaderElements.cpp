@@ -19,29 +19,27 @@ namespace {
 constexpr std::string_view kCommentOpening = "<!--";
 constexpr std::string_view kCDataOpening = "<![CDATA[";
 
+// Whether the first and the last sizeof(Word) of size bytes (size at least that) are the same at x
+// and at y: two loads on each side that overlap where size is below twice the word.
+template <class Word>
+KORVANE_ALWAYS_INLINE bool SameEnds(const char* x, const char* y, std::size_t size) {
+  Word x0, x1, y0, y1;
+  std::memcpy(&x0, x, sizeof(Word));
+  std::memcpy(&x1, x + size - sizeof(Word), sizeof(Word));
+  std::memcpy(&y0, y, sizeof(Word));
+  std::memcpy(&y1, y + size - sizeof(Word), sizeof(Word));
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
 // Whether a and b hold the same bytes. Names are short: up to 16 bytes are compared with a few
-// fixed-size loads (two that overlap where the length is not their size) instead of a call.
+// fixed-size loads instead of a call.
 KORVANE_ALWAYS_INLINE bool SameBytes(std::string_view a, std::string_view b) {
   const std::size_t size = a.size();
   if (size != b.size()) return false;
   const char* x = a.data();
   const char* y = b.data();
-  if (size >= 8 && size <= 16) {
-    std::uint64_t x0, x1, y0, y1;
-    std::memcpy(&x0, x, 8);
-    std::memcpy(&x1, x + size - 8, 8);
-    std::memcpy(&y0, y, 8);
-    std::memcpy(&y1, y + size - 8, 8);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
-  if (size >= 4 && size < 8) {
-    std::uint32_t x0, x1, y0, y1;
-    std::memcpy(&x0, x, 4);
-    std::memcpy(&x1, x + size - 4, 4);
-    std::memcpy(&y0, y, 4);
-    std::memcpy(&y1, y + size - 4, 4);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
+  if (size >= 8 && size <= 16) return SameEnds<std::uint64_t>(x, y, size);
+  if (size >= 4 && size < 8) return SameEnds<std::uint32_t>(x, y, size);
   if (size < 4) {
     for (std::size_t i = 0; i != size; ++i)
       if (x[i] != y[i]) return false;
