@@ -7,7 +7,6 @@
 #include "xml/Reader.h"
 #include "xml/ReaderErrors.h"
 
-#include <algorithm>
 #include <cstring>
 #include <span>
 #include <typeinfo>
