@@ -3,6 +3,7 @@
 
 #include "platform/PageMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -84,6 +85,7 @@ private:
 }  // namespace
 
 TXmlArena::~TXmlArena() {
+  // Every block and object belongs to a piece: with the last piece back, none is left.
   // The first slab has one chunk, and each further one twice as many up to the largest size.
   std::size_t chunks = 1;
   for (void* slab : slabs_) {
@@ -105,6 +107,10 @@ void TXmlArena::ReleaseIfDone() noexcept {
 }
 
 void TXmlArena::ForgetPieces() noexcept {
+  while (!blocks_.Alone()) {
+    auto* header = reinterpret_cast<BlockHeader*>(blocks_.next_);
+    FreeBlock(header + 1);
+  }
   // No piece is handed out again, whether it was in use or on a free list: the slabs stay only
   // until the document lets go of the arena.
   free_.fill(nullptr);
@@ -185,17 +191,51 @@ void TXmlArena::Deallocate(void* piece, std::size_t bytes) {
 }
 
 void* TXmlArena::AllocateFrom(TXmlArena* arena, std::size_t bytes) {
-  if (arena != nullptr && bytes <= MaxPiece) return arena->Allocate(bytes);
+  if (arena != nullptr) return bytes <= MaxPiece ? arena->Allocate(bytes) : AllocateBlock(arena, bytes);
   void* memory = std::malloc(bytes);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
 
 void TXmlArena::Free(TXmlArena* arena, void* memory, std::size_t bytes) {
-  if (arena != nullptr && bytes <= MaxPiece)
+  if (arena == nullptr)
+    std::free(memory);
+  else if (bytes <= MaxPiece)
     arena->Deallocate(memory, bytes);
   else
-    std::free(memory);
+    FreeBlock(memory);
+}
+
+void* TXmlArena::AllocateBlock(TXmlArena* arena, std::size_t bytes) {
+  if (bytes > SIZE_MAX - sizeof(BlockHeader)) throw std::bad_alloc();
+  void* memory = std::malloc(sizeof(BlockHeader) + bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  auto* header = ::new (memory) BlockHeader();
+  if (arena != nullptr) header->link.LinkAfter(arena->blocks_);
+  return header + 1;
+}
+
+void* TXmlArena::ResizeBlock(void* block, std::size_t bytes) {
+  if (bytes > SIZE_MAX - sizeof(BlockHeader)) throw std::bad_alloc();
+  BlockHeader* header = HeaderOf(block);
+  // The neighbours point at the header: it leaves the ring while it may move, and takes the
+  // same place again.
+  Link* before = header->link.prev_;
+  const bool linked = !header->link.Alone();
+  header->link.Unlink();
+  void* memory = std::realloc(static_cast<void*>(header), sizeof(BlockHeader) + bytes);
+  if (memory != nullptr) header = static_cast<BlockHeader*>(memory);
+  // realloc moved the words of the link: they are set anew.
+  ::new (&header->link) Link();
+  if (linked) header->link.LinkAfter(*before);
+  if (memory == nullptr) throw std::bad_alloc();
+  return header + 1;
+}
+
+void TXmlArena::FreeBlock(void* block) noexcept {
+  BlockHeader* header = HeaderOf(block);
+  header->~BlockHeader();
+  std::free(header);
 }
 
 }  // namespace korvane

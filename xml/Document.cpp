@@ -6,7 +6,7 @@ namespace korvane {
 
 TSimpleXML::TSimpleXML() : arena_(TXmlArena::Create()), prolog_(std::make_unique<TSimpleXMLElemsProlog>()) {
   try {
-    root_ = TSimpleXMLElem::Make<TSimpleXMLElemClassic>(arena_.get(), nullptr);
+    root_ = TSimpleXMLElem::MakeForTree<TSimpleXMLElemClassic>(arena_.get(), nullptr);
     root_->SetDocument(this);
   } catch (...) {
     root_.reset();

@@ -68,6 +68,7 @@ TElemExtras& TElemBody::MakeExtras(TXmlArena* arena) {
   if (TElemExtras* extras = Extras()) return *extras;
   MakeRoomBelow(arena);
   auto extras = std::make_unique<TElemExtras>();
+  if (arena != nullptr) arena->AdoptObject(*extras);
   extras->children.reset(reinterpret_cast<TSimpleXMLElems*>(Below()));  // the list moves in
   SetBelow(reinterpret_cast<std::uintptr_t>(extras.release()) | kExtras);
   return *Extras();

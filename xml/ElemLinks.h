@@ -53,8 +53,9 @@ private:
   std::uintptr_t bits_ = 0;
 };
 
-// What few elements have. The child list is here too once the extras exist.
-struct TElemExtras {
+// What few elements have. The child list is here too once the extras exist. The extras of an
+// element in an arena are in the arena's ring of objects (see TXmlArena::AdoptObject).
+struct TElemExtras : TXmlArena::Link {
   TElemExtras();
   ~TElemExtras();
   TElemExtras(const TElemExtras&) = delete;

@@ -1,6 +1,5 @@
 #include "xml/EntryArray.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -11,7 +10,7 @@ void TEntryArray::Release() noexcept {
   if (inArena_ != 0)
     TXmlArena::Of(items_).Deallocate(items_, BytesReserved());
   else
-    std::free(items_);
+    TXmlArena::FreeBlock(items_);
   items_ = nullptr;
 }
 
@@ -20,14 +19,12 @@ void TEntryArray::Grow(TXmlArena* arena, std::uint32_t capacity) {
   const std::size_t newBytes = std::size_t{capacity} * sizeof(TSimpleXMLElem*);
   if (items_ != nullptr && inArena_ == 0) {
     // Both on the heap: let it move the block (or the pages) as it can.
-    void* grown = std::realloc(items_, newBytes);
-    if (grown == nullptr) throw std::bad_alloc();
-    items_ = static_cast<TSimpleXMLElem**>(grown);
+    items_ = static_cast<TSimpleXMLElem**>(TXmlArena::ResizeBlock(items_, newBytes));
     capacity_ = capacity;
     return;
   }
   const bool toArena = arena != nullptr && newBytes <= TXmlArena::MaxPiece;
-  void* grown = TXmlArena::AllocateFrom(toArena ? arena : nullptr, newBytes);
+  void* grown = toArena ? arena->Allocate(newBytes) : TXmlArena::AllocateBlock(arena, newBytes);
   if (count_ != 0) std::memcpy(grown, items_, count_ * sizeof(TSimpleXMLElem*));
   Release();
   items_ = static_cast<TSimpleXMLElem**>(grown);
@@ -44,16 +41,14 @@ void TEntryArray::ShrinkToFit(TXmlArena* arena) noexcept {
     return;
   }
   const bool toArena = arena != nullptr && newBytes <= TXmlArena::MaxPiece;
-  if (!toArena && inArena_ == 0) {
-    void* shrunk = std::realloc(items_, newBytes);
-    if (shrunk == nullptr) return;  // keeps the larger block
-    items_ = static_cast<TSimpleXMLElem**>(shrunk);
-    capacity_ = count_;
-    return;
-  }
   void* shrunk;
   try {
-    shrunk = TXmlArena::AllocateFrom(toArena ? arena : nullptr, newBytes);
+    if (!toArena && inArena_ == 0) {
+      items_ = static_cast<TSimpleXMLElem**>(TXmlArena::ResizeBlock(items_, newBytes));
+      capacity_ = count_;
+      return;
+    }
+    shrunk = toArena ? arena->Allocate(newBytes) : TXmlArena::AllocateBlock(arena, newBytes);
   } catch (const std::bad_alloc&) {
     return;  // keeps the larger block
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the model: the slots of a child list. An array of element pointers, taken from the
-// list's arena while it fits in an arena piece and from the heap beyond that. It owns the array,
-// not the elements the slots point to.
+// list's arena while it fits in an arena piece and beyond that from the heap, as a block of the
+// arena's (see TXmlArena::AllocateBlock). It owns the array, not the elements the slots point to.
 
 #include "xml/Arena.h"
 

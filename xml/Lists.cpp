@@ -145,10 +145,13 @@ TSimpleXMLElem* TSimpleXMLElems::LookupNear(std::string_view Name, int& Position
 }
 
 TSimpleXMLElemClassic& TSimpleXMLElems::Add(std::string_view Name, std::string_view Value) {
-  auto element = MakeElement<TSimpleXMLElemClassic>();
+  TSimpleXMLElem* parent = parent_.Pointer();
+  auto element = TSimpleXMLElem::MakeForTree<TSimpleXMLElemClassic>(parent != nullptr ? parent->Arena() : nullptr, parent);
   element->SetName(Name);
   element->SetValue(Value);
-  return Append(std::move(element));
+  TSimpleXMLElemClassic& added = *element;
+  Take(std::move(element), true);
+  return added;
 }
 
 void TSimpleXMLElems::CheckNotInside(const TSimpleXMLElem& element) const {
@@ -169,6 +172,9 @@ void TSimpleXMLElems::Append(TSimpleXMLElem& Element) {
   if (holder == nullptr) throw ESimpleXMLError("Cannot append an element that no list holds");
   CheckNotInside(Element);
   Reserve(Count() + 1);  // so that taking it in cannot fail once it is out of its list
+  // It leaves one tree for another, or for another place in its own.
+  if (TXmlArena* arena = Element.Arena()) arena->MarkMixed();
+  if (TXmlArena* arena = Arena()) arena->MarkMixed();
   Take(holder->Extract(Element), true);
 }
 

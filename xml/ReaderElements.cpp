@@ -322,7 +322,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
     frame.list->AddParsed(std::move(child));
   };
   auto addText = [&](Frame& frame, std::string_view text) {
-    auto child = TSimpleXMLElem::Make<TSimpleXMLElemText>(arena, parentOf(frame));
+    auto child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemText>(arena, parentOf(frame));
     child->SetValue(text);
     addTo(frame, std::move(child));
   };
@@ -428,17 +428,17 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       std::unique_ptr<TSimpleXMLElem> child;
       std::string text;
       if (kind == Child::Comment) {
-        child = TSimpleXMLElem::Make<TSimpleXMLElemComment>(arena, parentOf(frame));
+        child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemComment>(arena, parentOf(frame));
         ReadCommentBody(text);
       } else {
-        child = TSimpleXMLElem::Make<TSimpleXMLElemCData>(arena, parentOf(frame));
+        child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemCData>(arena, parentOf(frame));
         ReadCDataBody(text);
       }
       child->SetValue(text);
       addTo(frame, std::move(child));
     } else {  // an ordinary element
       flushText(frame);
-      std::unique_ptr<TSimpleXMLElemClassic> child = TSimpleXMLElem::Make<TSimpleXMLElemClassic>(arena, parentOf(frame));
+      std::unique_ptr<TSimpleXMLElemClassic> child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemClassic>(arena, parentOf(frame));
       const TagEnd end = ReadStartTag(*child, tag, true, false);
       if (end == TagEnd::NoTag) continue;  // the input ended: so does the content
       child->SetName(tag.name);

@@ -53,6 +53,9 @@ class TSimpleXMLElemsProlog;
 namespace xmlmodel {
 class TTreeRelease;
 }
+namespace xmlread {
+class TReader;
+}
 namespace xmlwriter {
 class TreeWriter;
 }
@@ -174,6 +177,22 @@ public:
   // the model's own sizes), else on the heap.
   template <class T>
   static std::unique_ptr<T> Make(TXmlArena* arena, TSimpleXMLElem* parent) {
+    // An element of the arena outside its document's tree, for now at least.
+    if (arena != nullptr) arena->MarkMixed();
+    return MakeForTree<T>(arena, parent);
+  }
+  // The arena this element lives in, or none for an element of the caller's.
+  TXmlArena* Arena() const { return up_.InArena() ? &TXmlArena::Of(this) : nullptr; }
+
+private:
+  friend class TSimpleXML;
+  friend class TSimpleXMLElems;
+  friend class xmlmodel::TTreeRelease;
+  friend class xmlread::TReader;
+  // Make for the model's own makers, which hang the element in the tree of its parent before
+  // they return, or release it: the tree still holds every piece of the arena.
+  template <class T>
+  static std::unique_ptr<T> MakeForTree(TXmlArena* arena, TSimpleXMLElem* parent) {
     if constexpr (sizeof(T) == sizeof(TSimpleXMLElem)) {
       if (arena != nullptr) {
         void* memory = arena->Allocate(sizeof(T));
@@ -190,13 +209,6 @@ public:
     }
     return std::make_unique<T>(parent);
   }
-  // The arena this element lives in, or none for an element of the caller's.
-  TXmlArena* Arena() const { return up_.InArena() ? &TXmlArena::Of(this) : nullptr; }
-
-private:
-  friend class TSimpleXML;
-  friend class TSimpleXMLElems;
-  friend class xmlmodel::TTreeRelease;
   // What few elements have: attributes, a prefix, a document (the root), and an entry name in
   // the holding list that differs from the element's name.
   using Extras = xmlmodel::TElemExtras;
@@ -335,6 +347,8 @@ public:
   T& Append(std::unique_ptr<T>&& Element) {
     CheckNotInside(*Element);
     T& result = *Element;
+    // Made elsewhere, or kept by the caller until now.
+    if (TXmlArena* arena = Arena()) arena->MarkMixed();
     Take(std::unique_ptr<TSimpleXMLElem>(std::move(Element)), true);
     return result;
   }

@@ -1,5 +1,5 @@
-// Releasing a document's tree at once: one walk that only reads, then the arena takes all its
-// pieces back together instead of one by one.
+// Releasing a document's tree at once: the arena takes all its pieces back together instead of
+// one by one, with what they hold on the heap.
 #include "xml/TreeRelease.h"
 
 #include "xml/SimpleXml.h"
@@ -22,50 +22,42 @@ bool PlainKind(const TSimpleXMLElem& element) {
 
 }  // namespace
 
-bool TTreeRelease::ReleaseWithArena(TSimpleXMLElem& root, TXmlArena& arena) {
-  // The walk counts the pieces of the tree and notes the elements that hold something outside
-  // the arena (heap texts, heap slot arrays, name indexes, extras); it changes nothing, so that
-  // the tree can still be released the ordinary way when it does not qualify.
+bool TTreeRelease::MadeThere(const TSimpleXMLElem& element, const TXmlArena& arena) {
+  return element.up_.InArena() && &TXmlArena::Of(&element) == &arena && PlainKind(element);
+}
+
+bool TTreeRelease::HoldsEveryPiece(TSimpleXMLElem& root, const TXmlArena& arena) {
   std::size_t pieces = 0;
   std::vector<TSimpleXMLElem*> pending{&root};
-  std::vector<TSimpleXMLElem*> outside;
-  auto textPieces = [&](std::size_t recordSize, bool& heap) {
-    if (recordSize == 0) return;
-    if (recordSize <= TXmlArena::MaxPiece)
-      ++pieces;
-    else
-      heap = true;
+  auto textPieces = [&](std::size_t recordSize) {
+    if (recordSize != 0 && recordSize <= TXmlArena::MaxPiece) ++pieces;
   };
   while (!pending.empty()) {
     TSimpleXMLElem* element = pending.back();
     pending.pop_back();
-    if (!element->up_.InArena() || &TXmlArena::Of(element) != &arena || !PlainKind(*element)) return false;
+    if (!MadeThere(*element, arena)) return false;
     ++pieces;
-    bool heap = element->body_.Extras() != nullptr;
-    textPieces(element->name_.RecordSize(), heap);
-    textPieces(element->body_.ValueRecordSize(), heap);
+    textPieces(element->name_.RecordSize());
+    textPieces(element->body_.ValueRecordSize());
     if (const TSimpleXMLElems* children = element->ChildrenIfAny()) {
       if (!children->parent_.Flag() || &TXmlArena::Of(children) != &arena) return false;
       ++pieces;
-      if (children->entries_.HasArray()) {
-        if (children->entries_.InArena())
-          ++pieces;
-        else
-          heap = true;
-      }
+      if (children->entries_.HasArray() && children->entries_.InArena()) ++pieces;
       for (TSimpleXMLElem* child : children->entries_) pending.push_back(child);
     }
-    if (heap) outside.push_back(element);
   }
-  if (pieces != arena.PiecesInUse()) return false;
+  return pieces == arena.PiecesInUse();
+}
 
-  for (TSimpleXMLElem* element : outside) {
-    if (element->name_.RecordSize() > TXmlArena::MaxPiece) element->name_.Release(nullptr);
-    if (element->body_.ValueRecordSize() > TXmlArena::MaxPiece) element->body_.ReleaseValue(nullptr);
-    if (TSimpleXMLElems* children = element->ChildrenIfAny()) {
-      if (children->entries_.HasArray() && !children->entries_.InArena()) children->entries_.Release();
-    }
-    element->body_.AbandonChildren();
+bool TTreeRelease::ReleaseWithArena(TSimpleXMLElem& root, TXmlArena& arena) {
+  // Until the arena is mixed, the tree holds every piece: no walk needs to prove it.
+  if (!MadeThere(root, arena) || (arena.Mixed() && !HoldsEveryPiece(root, arena))) return false;
+  // The extras go with what they hold (attributes, name indexes, prefixes), all but the child
+  // lists, which are pieces; the heap blocks go with the pieces.
+  while (TXmlArena::Link* link = arena.TakeObject()) {
+    auto* extras = static_cast<TElemExtras*>(link);
+    static_cast<void>(extras->children.release());
+    delete extras;
   }
   // The tree leaves every walk's reach, as when a list is cleared.
   xmltree::NoteChange();

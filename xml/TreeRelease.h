@@ -14,8 +14,16 @@ public:
   // and the tree holds only the model's own kinds of element, all made in that arena: gives back
   // what the tree holds outside the arena, takes all pieces back at once and returns true. The
   // caller then lets go of root without releasing it. Otherwise changes nothing and returns
-  // false: the tree is to be released element by element.
+  // false: the tree is to be released element by element. Only an arena that may be mixed (see
+  // TXmlArena::Mixed) costs a walk over the tree to tell.
   static bool ReleaseWithArena(TSimpleXMLElem& root, TXmlArena& arena);
+
+private:
+  // Whether element is of the model's own kinds and was made in arena.
+  static bool MadeThere(const TSimpleXMLElem& element, const TXmlArena& arena);
+  // Whether the tree under root holds every piece the arena has handed out, and only elements
+  // made there as above. Only reads.
+  static bool HoldsEveryPiece(TSimpleXMLElem& root, const TXmlArena& arena);
 };
 
 }  // namespace xmlmodel

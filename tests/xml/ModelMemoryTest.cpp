@@ -546,6 +546,100 @@ TEST(ModelMemoryArena, TreeGoesWithItsArenaOnlyWhenItHoldsEveryPiece) {
   TSimpleXML::ReleaseCachedMemory();
 }
 
+// The tree of a document holds every piece of its arena until an element is made for a caller
+// to keep or moved between lists: only then may a release need the walk that proves it.
+TEST(ModelMemoryArena, AnArenaIsMixedOnlyOnceAnElementMayLeaveOrJoinItsTree) {
+  struct Case {
+    const char* name;
+    bool mixed;
+    std::function<void(TSimpleXML& doc, TSimpleXML& other, std::vector<std::unique_ptr<TSimpleXMLElem>>& kept)> act;
+  };
+  const Case cases[] = {
+      {"loaded, added to, changed and pruned", false,
+       [](TSimpleXML& doc, TSimpleXML&, auto&) {
+         TSimpleXMLElems& list = doc.Root().Children();
+         list.Add("a", Text(700, 1)).Props().Add("x", "y");
+         list.Add("b").SetPrefix("p");
+         list.Item(0)->SetName(Text(600, 2));
+         list.Lookup("c");
+         list.Delete(1);
+         doc.Root().Children().Item(0)->Children().Add("c").Children().Clear();
+         doc.ReadFromString("<r><e>1</e><e>2</e></r>");
+       }},
+      {"made for the caller", true,
+       [](TSimpleXML& doc, TSimpleXML&, auto& kept) {
+         kept.push_back(doc.Root().Children().MakeElement<TSimpleXMLElemClassic>());
+       }},
+      {"made by the caller and appended", true,
+       [](TSimpleXML& doc, TSimpleXML&, auto&) {
+         doc.Root().Children().Append(std::make_unique<TSimpleXMLElemClassic>(nullptr));
+       }},
+      {"moved within its own tree", true,
+       [](TSimpleXML& doc, TSimpleXML&, auto&) {
+         TSimpleXMLElems& list = doc.Root().Children();
+         list.Item(1)->Children().Append(*list.Item(0));
+       }},
+      {"moved out to another document", true,
+       [](TSimpleXML& doc, TSimpleXML& other, auto&) {
+         other.Root().Children().Append(*doc.Root().Children().Item(0));
+       }},
+      {"moved in from another document", true,
+       [](TSimpleXML& doc, TSimpleXML& other, auto&) { doc.Root().Children().Append(other.Root().Children().Add("g")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSimpleXML other;
+    std::vector<std::unique_ptr<TSimpleXMLElem>> kept;
+    auto doc = std::make_unique<TSimpleXML>();
+    doc->ReadFromString("<r><e a=\"1\">1</e><f:e>" + Text(600, 3) + "</f:e></r>");
+    ASSERT_FALSE(doc->Root().Arena()->Mixed());
+    c.act(*doc, other, kept);
+    EXPECT_EQ(doc->Root().Arena()->Mixed(), c.mixed);
+    // Either way the document goes with all it holds (the sanitizer build checks for leaks),
+    // and what left it lives on.
+    const std::string otherBefore = Describe(other.Root());
+    doc.reset();
+    EXPECT_EQ(Describe(other.Root()), otherBefore);
+    kept.clear();
+  }
+  TSimpleXML::ReleaseCachedMemory();
+}
+
+// An unmixed tree goes at once, and with it all it holds on the heap, found without a walk: texts
+// too long for a piece, slot arrays that grew on the heap (moved by each growth), attributes,
+// prefixes, entry names and name indexes, at any depth.
+TEST(ModelMemoryArena, AnUnmixedTreeGoesWithAllItHoldsOnTheHeap) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 300; ++i)
+    xml += "<p:e n=\"" + std::to_string(i) + "\"><v>" + Text(static_cast<std::size_t>(i * 3), i) + "</v></p:e>";
+  xml += "</r>";
+  TSimpleXML::ReleaseCachedMemory();
+  for (int round = 0; round < 3; ++round) {
+    auto doc = std::make_unique<TSimpleXML>();
+    doc->ReadFromString(xml);
+    TSimpleXMLElems& list = doc->Root().Children();
+    ASSERT_EQ(list.Count(), 300);
+    // The long list grows on the heap, a deep one beside it, with long texts in between.
+    TSimpleXMLElem& deep = list.Add("deep");
+    for (int i = 0; i < 500; ++i) {
+      list.Add("x" + std::to_string(i), Text(520 + static_cast<std::size_t>(i), i));
+      deep.Children().Add("y" + std::to_string(i)).Children().Add("z", Text(530, i));
+    }
+    EXPECT_EQ(list.IndexOf("x7"), 308);
+    EXPECT_EQ(deep.Children().IndexOf("y9"), 9);
+    list.RenameEntry(list.Item(3), "renamed");
+    for (int i = 0; i < 100; ++i) list.Delete(list.Count() - 1);
+    list.ShrinkToFit();
+    ASSERT_FALSE(doc->Root().Arena()->Mixed());
+    EXPECT_EQ(list.Item(0)->Prefix(), "p");
+    EXPECT_EQ(list.Item(299)->Children().Item(0)->Value(), Text(897, 299));
+    doc.reset();
+  }
+  EXPECT_GT(TXmlArena::CachedSlabBytes(), 0u) << "the slabs went back to the cache";
+  // Cached slabs would still point at anything left behind, hiding it from the leak check.
+  TSimpleXML::ReleaseCachedMemory();
+}
+
 // A document that goes takes its tree at once where it can; elements moved out of it keep it
 // piece by piece (see the moves above).
 TEST(ModelMemoryArena, DocumentsGoWholeAndTheirMemoryIsReused) {
