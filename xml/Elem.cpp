@@ -2,6 +2,7 @@
 #include "xml/SimpleXml.h"
 #include "xml/TreeChanges.h"
 
+#include "platform/Inline.h"
 #include "platform/Text.h"
 
 #include <vector>
@@ -33,7 +34,7 @@ void TElemBody::SetValueElsewhere(std::string_view text, TXmlArena* arena) {
     // Too long to stay in place: it goes to the second word.
     unsigned char tail[kWord];
     Tail::Clear(tail);
-    Tail::Assign(tail, text, arena);
+    Tail::AssignToEmpty(tail, text, arena);
     SetBelow(0);
     std::memcpy(bytes_ + kWord, tail, kWord);
     return;
@@ -50,12 +51,7 @@ void TElemBody::SetValueElsewhere(std::string_view text, TXmlArena* arena) {
   Tail::Assign(bytes_ + kWord, text, arena);
 }
 
-void TElemBody::SetChildren(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena) {
-  if (Short::Empty(bytes_)) {  // no value and nothing below, as for most elements given children
-    SetBelow(reinterpret_cast<std::uintptr_t>(list.release()));
-    Tail::Clear(bytes_ + kWord);
-    return;
-  }
+void TElemBody::SetChildrenBesideValue(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena) {
   if (TElemExtras* extras = Extras()) {
     extras->children = std::move(list);
     return;
@@ -193,20 +189,38 @@ TSimpleXML* TSimpleXMLElem::Document() const {
   return extras != nullptr ? extras->document : nullptr;
 }
 
+KORVANE_ALWAYS_INLINE std::unique_ptr<TSimpleXMLElems> TSimpleXMLElem::MakeChildList(TXmlArena* arena) {
+  if (arena == nullptr) return std::make_unique<TSimpleXMLElems>(this);
+  void* memory = arena->Allocate(sizeof(TSimpleXMLElems));
+  std::unique_ptr<TSimpleXMLElems> list(::new (memory) TSimpleXMLElems(this));
+  list->parent_.Set(this, true);
+  return list;
+}
+
 TSimpleXMLElems& TSimpleXMLElem::Children() {
   if (TSimpleXMLElems* children = ChildrenIfAny()) return *children;
   TXmlArena* arena = Arena();
-  std::unique_ptr<TSimpleXMLElems> list;
-  if (arena == nullptr) {
-    list = std::make_unique<TSimpleXMLElems>(this);
-  } else {
-    void* memory = arena->Allocate(sizeof(TSimpleXMLElems));
-    list.reset(::new (memory) TSimpleXMLElems(this));
-    list->parent_.Set(this, true);
-  }
+  std::unique_ptr<TSimpleXMLElems> list = MakeChildList(arena);
   TSimpleXMLElems& result = *list;
   body_.SetChildren(std::move(list), arena);
   return result;
+}
+
+void TSimpleXMLElem::AdoptParsedChildren(std::span<std::unique_ptr<TSimpleXMLElem>> children) {
+  if (children.size() > static_cast<std::size_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
+  const auto count = static_cast<std::uint32_t>(children.size());
+  TXmlArena* arena = Arena();
+  std::unique_ptr<TSimpleXMLElems> list = MakeChildList(arena);
+  list->entries_.Reserve(arena, count);
+  TSimpleXMLElems& adopted = *list;
+  body_.SetChildren(std::move(list), arena);
+  // Nothing fails from here on. Fresh elements have no entry names of their own.
+  TSimpleXMLElem** slot = adopted.entries_.Extend(count);
+  for (std::unique_ptr<TSimpleXMLElem>& child : children) {
+    TSimpleXMLElem* taken = child.release();
+    taken->up_.SetHolder(&adopted, false);
+    *slot++ = taken;
+  }
 }
 
 TSimpleXMLProps& TSimpleXMLElem::Props() {

@@ -125,7 +125,14 @@ public:
   }
   // Takes list as the child list; there must be none yet. A value held in place moves to the
   // second word first (into a record of arena's when it is longer than 7 bytes).
-  void SetChildren(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena);
+  void SetChildren(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena) {
+    if (Short::Empty(bytes_)) {  // no value and nothing below, as for most elements given children
+      SetBelow(reinterpret_cast<std::uintptr_t>(list.release()));
+      Tail::Clear(bytes_ + kWord);
+      return;
+    }
+    SetChildrenBesideValue(std::move(list), arena);
+  }
   TElemExtras& MakeExtras(TXmlArena* arena);
   // Releases the child list and the extras; the value stays.
   void ReleaseBelow() noexcept {
@@ -152,6 +159,7 @@ private:
   // Frees the first word for what lies below: the value moves to the second.
   void MakeRoomBelow(TXmlArena* arena);
   void SetValueElsewhere(std::string_view text, TXmlArena* arena);
+  void SetChildrenBesideValue(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena);
   void ReleaseBelowNow() noexcept;
 
   alignas(8) unsigned char bytes_[2 * kWord];

@@ -208,23 +208,6 @@ TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Eleme
   return TakeHere(Element, false, true);
 }
 
-void TSimpleXMLElems::AddParsedUnreached(std::span<std::unique_ptr<TSimpleXMLElem>> Elements) {
-  const std::uint32_t count = entries_.Count();
-  const std::uint64_t total = std::uint64_t{count} + Elements.size();
-  if (total > static_cast<std::uint64_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
-  if (total > entries_.Capacity()) entries_.Reserve(Arena(), static_cast<std::uint32_t>(total));
-  TSimpleXMLElem** slot = entries_.Extend(static_cast<std::uint32_t>(Elements.size()));
-  for (std::unique_ptr<TSimpleXMLElem>& element : Elements) {
-    TSimpleXMLElem* taken = element.release();
-    taken->up_.SetHolder(this, false);
-    taken->ClearEntryName();
-    *slot++ = taken;
-  }
-  // An index would not know the new entries. An empty list has none: the change that emptied it
-  // dropped it.
-  if (count != 0) DropIndex();
-}
-
 void TSimpleXMLElems::Reserve(int Capacity) {
   if (Capacity > 0) entries_.Reserve(Arena(), static_cast<std::uint32_t>(Capacity));
 }

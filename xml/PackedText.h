@@ -86,6 +86,25 @@ struct TPackedBytes {
     std::memcpy(bytes, &record, sizeof record);
   }
 
+  // Assign for bytes that hold the empty text in place, as a fresh owner's do: nothing to reuse
+  // or release, and a record that fits a piece straight from the arena.
+  static void AssignToEmpty(unsigned char* bytes, std::string_view text, TXmlArena* arena) {
+    if (text.size() <= InPlaceMax) {
+      CopyShort(text.data(), text.size(), bytes + 1);
+      bytes[0] = static_cast<unsigned char>(text.size() * 2 + 1);
+      return;
+    }
+    if (text.size() > UINT32_MAX) RaisePackedTextTooLong();
+    auto size = static_cast<std::uint32_t>(text.size());
+    const std::size_t recordBytes = RecordBytes(size);
+    void* memory = arena != nullptr && recordBytes <= TXmlArena::MaxPiece ? arena->Allocate(recordBytes)
+                                                                          : TXmlArena::AllocateFrom(arena, recordBytes);
+    auto* record = static_cast<char*>(memory);
+    std::memcpy(record, &size, sizeof size);
+    std::memcpy(record + sizeof size, text.data(), size);
+    std::memcpy(bytes, &record, sizeof record);
+  }
+
   // Back to the empty text.
   static void Release(unsigned char* bytes, TXmlArena* arena) {
     if (!InPlace(bytes)) {

@@ -400,7 +400,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       }
       if (gathered.size() > frame.firstGathered) {
         const std::span children(gathered.begin() + static_cast<std::ptrdiff_t>(frame.firstGathered), gathered.end());
-        element.Children().AddParsedUnreached(children);
+        element.AdoptParsedChildren(children);
         gathered.resize(frame.firstGathered);
       }
       element.SetValue(value);

@@ -209,6 +209,14 @@ private:
     }
     return std::make_unique<T>(parent);
   }
+  // For a reader: gives this element, which has no child list yet, one made to fit the children
+  // it gathered, in order, added as AddParsed adds them; each is moved from. No one else can
+  // reach this element yet (a subtree being built before it hangs in the tree), so no walk can
+  // have found anything there and the change is not counted in XmlTreeChangeCount; hanging the
+  // subtree in the tree is counted.
+  void AdoptParsedChildren(std::span<std::unique_ptr<TSimpleXMLElem>> children);
+  // A new child list for this element, in arena when one is given, not yet its own.
+  std::unique_ptr<TSimpleXMLElems> MakeChildList(TXmlArena* arena);
   // What few elements have: attributes, a prefix, a document (the root), and an entry name in
   // the holding list that differs from the element's name.
   using Extras = xmlmodel::TElemExtras;
@@ -354,11 +362,6 @@ public:
   }
   // Adds an element the way the readers do: entry name = its Name, OwnerList left unset.
   TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem> Element);
-  // The same for elements a reader gathered, in order, for a list whose owner no one else can
-  // reach yet (a subtree being built before it hangs in the tree): room is made for exactly as
-  // many, and each is moved from. As no walk can have found anything there, the change is not
-  // counted in XmlTreeChangeCount; hanging the subtree in the tree is counted.
-  void AddParsedUnreached(std::span<std::unique_ptr<TSimpleXMLElem>> Elements);
   // A new element of kind T for this list (its parent is the list's Parent), not yet added.
   template <class T>
   std::unique_ptr<T> MakeElement() const {
