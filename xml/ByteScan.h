@@ -6,6 +6,8 @@
 // The runs scanned are short (an indent, a tag name, a value of a few words): a loop per byte
 // costs a mispredicted exit per run, a library call costs more than the run.
 
+#include "platform/Inline.h"
+
 #include <bit>
 #include <cstdint>
 
@@ -73,7 +75,7 @@ inline const char* FindEither(const char* p, const char* lim, char a, char b) {
 
 // The first '<'. pair tells whether two spaces in a row come before it, ampersand whether an '&'
 // does.
-inline const char* FindTextEnd(const char* p, const char* lim, bool& pair, bool& ampersand) {
+KORVANE_ALWAYS_INLINE const char* FindTextEnd(const char* p, const char* lim, bool& pair, bool& ampersand) {
   pair = false;
   ampersand = false;
   bool lastWasSpace = false;

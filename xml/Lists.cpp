@@ -204,7 +204,7 @@ TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, b
   return TakeHere(element, appended, counted);
 }
 
-TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem> Element) {
+TSimpleXMLElem& TSimpleXMLElems::AddParsed(std::unique_ptr<TSimpleXMLElem>&& Element) {
   return TakeHere(Element, false, true);
 }
 

@@ -89,20 +89,6 @@ bool TReader::More() {
   return true;
 }
 
-void TReader::EnterReporting(bool reports) {
-  reporting_ = reports && progress_ != nullptr;
-  if (reporting_) {
-    NewWindow();
-  } else {
-    lim_ = end_;
-  }
-}
-
-void TReader::NewWindow() {
-  lim_ = p_;
-  endReported_ = false;
-}
-
 void TReader::Match(std::string_view literal, std::string (*mismatch)(char, char), std::string (*endOfData)()) {
   for (char expected : literal) {
     if (!Available()) FailAt(endOfData());

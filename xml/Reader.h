@@ -106,8 +106,17 @@ private:
   void Match(std::string_view literal, std::string (*mismatch)(char, char), std::string (*endOfData)());
 
   // --- progress
-  void EnterReporting(bool reports);
-  void NewWindow();
+  void EnterReporting(bool reports) {
+    reporting_ = reports && progress_ != nullptr;
+    if (reporting_)
+      NewWindow();
+    else
+      lim_ = end_;
+  }
+  void NewWindow() {
+    lim_ = p_;
+    endReported_ = false;
+  }
 
   // Passes text through owner's decoding; a handler that fails finds the stream where the
   // reader stands.
@@ -131,12 +140,18 @@ private:
   TagEnd ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports);
   bool StopAhead();
   Child NextChild(std::string_view& endName, std::int64_t& endAt);
-  // Reads a run of character data up to the next "<", spaces collapsed; reference tells whether
-  // it holds an '&'. The text stays valid until the next text is read: it lies in memory where
-  // the stream keeps its bytes, else in scratch_.
-  std::string_view ReadTextRun(bool& reference);
-  // The same, passed through the decoding of owner (when given).
+  // Reads a run of character data up to the next "<", spaces collapsed, passed through the
+  // decoding of owner (when given). The text stays valid until the next text is read: it lies in
+  // memory where the stream keeps its bytes, else in scratch_.
   std::string_view ReadDecodedText(TSimpleXML* owner);
+  // The same, inlined where content is read; the first scan of the text decides most texts.
+  std::string_view ReadContentText(TSimpleXML* owner);
+  // The rest of the reading, once the first scan (see scan::FindTextEnd) has found stop, pair
+  // and ampersand.
+  std::string_view ReadTextAfterScan(TSimpleXML* owner, const char* stop, bool pair, bool ampersand);
+  // The run up to the next "<", its spaces collapsed, from the first scan on; reference tells
+  // whether it holds an '&'.
+  std::string_view ReadTextRun(const char* stop, bool pair, bool ampersand, bool& reference);
   void ReadPropsHere(TSimpleXMLProps& props);
   void ReadCommentBody(std::string& text);
   void ReadCDataBody(std::string& text);

@@ -416,7 +416,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
     if (kind == Child::Text) {
       const bool alone = !frame.textPending && childCount(frame) == 0 && frame.element != nullptr;
       if (!alone) flushText(frame);
-      const std::string_view text = ReadDecodedText(owner);
+      const std::string_view text = ReadContentText(owner);
       if (alone) {
         frame.textPending = true;
         pendingText = text;
@@ -456,27 +456,49 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
   }
 }
 
-std::string_view TReader::ReadDecodedText(TSimpleXML* owner) {
+namespace {
+
+// Whether owner leaves texts without references as they are: a plain document with no handler
+// (or no document at all).
+bool KeepsPlainTexts(const TSimpleXML* owner) {
+  return owner == nullptr || (!owner->OnDecodeValue() && typeid(*owner) == typeid(TSimpleXML));
+}
+
+}  // namespace
+
+KORVANE_ALWAYS_INLINE std::string_view TReader::ReadContentText(TSimpleXML* owner) {
+  bool pair = false;
+  bool ampersand = false;
+  const char* const stop = scan::FindTextEnd(p_, lim_, pair, ampersand);
+  // Most texts lie in memory whole, with no two spaces in a row and nothing to decode: they are
+  // used where they lie, uncopied.
+  if (!pair && !ampersand && stop != lim_ && inMemory_ && KeepsPlainTexts(owner)) {
+    const std::string_view text(p_, static_cast<std::size_t>(stop - p_));
+    p_ = stop;
+    return text;
+  }
+  return ReadTextAfterScan(owner, stop, pair, ampersand);
+}
+
+std::string_view TReader::ReadDecodedText(TSimpleXML* owner) { return ReadContentText(owner); }
+
+std::string_view TReader::ReadTextAfterScan(TSimpleXML* owner, const char* stop, bool pair, bool ampersand) {
   bool reference = false;
-  const std::string_view text = ReadTextRun(reference);
+  const std::string_view text = ReadTextRun(stop, pair, ampersand, reference);
   if (owner == nullptr) return text;
-  // A plain document with no handler changes only texts with an '&': the others need no call.
-  if (!reference && !owner->OnDecodeValue() && typeid(*owner) == typeid(TSimpleXML)) return text;
+  if (!reference && KeepsPlainTexts(owner)) return text;
   if (text.data() != scratch_.data()) scratch_.assign(text);
   Decode(*owner, scratch_);
   return scratch_;
 }
 
-KORVANE_ALWAYS_INLINE std::string_view TReader::ReadTextRun(bool& reference) {
+std::string_view TReader::ReadTextRun(const char* stop, bool pair, bool ampersand, bool& reference) {
   std::string& text = scratch_;
   text.clear();
   reference = false;
   bool afterSpace = false;  // the last byte taken was a space
   for (;;) {
     const char* const begin = p_;
-    bool pair = false;
-    bool ampersand = false;
-    const char* const stop = scan::FindTextEnd(p_, lim_, pair, ampersand);
     reference = reference || ampersand;
     const bool hit = stop != lim_;
     const std::string_view run(begin, static_cast<std::size_t>(stop - begin));
@@ -511,6 +533,7 @@ KORVANE_ALWAYS_INLINE std::string_view TReader::ReadTextRun(bool& reference) {
     if (!run.empty()) afterSpace = run.back() == ' ';
     p_ = stop;
     if (hit || !More()) return text;
+    stop = scan::FindTextEnd(p_, lim_, pair, ampersand);
   }
 }
 

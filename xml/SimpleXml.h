@@ -361,7 +361,7 @@ public:
     return result;
   }
   // Adds an element the way the readers do: entry name = its Name, OwnerList left unset.
-  TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem> Element);
+  TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem>&& Element);
   // A new element of kind T for this list (its parent is the list's Parent), not yet added.
   template <class T>
   std::unique_ptr<T> MakeElement() const {
