@@ -206,7 +206,7 @@ TSimpleXMLElems& TSimpleXMLElem::Children() {
   return result;
 }
 
-void TSimpleXMLElem::AdoptParsedChildren(std::span<std::unique_ptr<TSimpleXMLElem>> children) {
+void TSimpleXMLElem::AdoptParsedChildren(std::span<TSimpleXMLElem* const> children) {
   if (children.size() > static_cast<std::size_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
   const auto count = static_cast<std::uint32_t>(children.size());
   TXmlArena* arena = Arena();
@@ -216,10 +216,9 @@ void TSimpleXMLElem::AdoptParsedChildren(std::span<std::unique_ptr<TSimpleXMLEle
   body_.SetChildren(std::move(list), arena);
   // Nothing fails from here on. Fresh elements have no entry names of their own.
   TSimpleXMLElem** slot = adopted.entries_.Extend(count);
-  for (std::unique_ptr<TSimpleXMLElem>& child : children) {
-    TSimpleXMLElem* taken = child.release();
-    taken->up_.SetHolder(&adopted, false);
-    *slot++ = taken;
+  for (TSimpleXMLElem* child : children) {
+    child->up_.SetHolder(&adopted, false);
+    *slot++ = child;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "xml/Reader.h"
 #include "xml/ReaderErrors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <typeinfo>
@@ -59,6 +60,46 @@ std::string FullName(std::string_view name, std::string_view prefix) {
   return prefix.empty() ? std::string(name) : std::string(prefix) + ":" + std::string(name);
 }
 
+// Elements read and not yet in any list, in the order of the text: an element above the entry
+// point's level comes before its children, which wait here until its end tag. Owned here until
+// a list takes them; after a failure they are released, the last first.
+class TGathered {
+public:
+  TGathered() = default;
+  ~TGathered() {
+    while (size_ != 0) delete items_[--size_];
+  }
+  TGathered(const TGathered&) = delete;
+  TGathered& operator=(const TGathered&) = delete;
+
+  std::size_t Size() const { return size_; }
+  TSimpleXMLElem* Back() const { return items_[size_ - 1]; }
+  template <class T>
+  T* Push(std::unique_ptr<T> element) {
+    if (size_ == capacity_) Grow();  // may fail while the element is still the caller's
+    T* pushed = element.release();
+    items_[size_++] = pushed;
+    return pushed;
+  }
+  std::unique_ptr<TSimpleXMLElem> TakeBack() { return std::unique_ptr<TSimpleXMLElem>(items_[--size_]); }
+  std::span<TSimpleXMLElem* const> From(std::size_t first) const { return {items_.get() + first, size_ - first}; }
+  // Lets go of the elements from first on: a list has taken them.
+  void Forget(std::size_t first) { size_ = first; }
+
+private:
+  void Grow() {
+    const std::size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
+    auto items = std::make_unique_for_overwrite<TSimpleXMLElem*[]>(capacity);
+    std::copy_n(items_.get(), size_, items.get());
+    items_ = std::move(items);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<TSimpleXMLElem*[]> items_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 }  // namespace
 
 enum class TReader::TagEnd : std::uint8_t {
@@ -70,11 +111,10 @@ enum class TReader::TagEnd : std::uint8_t {
 
 // An element whose content is being read. The element at the bottom of the stack is the entry
 // point's own (or none, when the entry point reads a child list): its children go to its list as
-// they come, where others can see them. Every other element is owned here until its end tag;
-// its children wait in ReadTree's gathered children until then, and go to a list made to fit them.
+// they come, where others can see them. Every other element waits in ReadTree's gathered
+// elements, and its children after it until its end tag, when they go to a list made to fit them.
 struct TReader::Frame {
   TSimpleXMLElemClassic* element = nullptr;
-  std::unique_ptr<TSimpleXMLElemClassic> owned;
   TSimpleXMLElems* list = nullptr;  // the bottom element's children, once it has any
   std::size_t firstGathered = 0;    // above the bottom: where its children begin in gathered
   // The element's only content so far is a text, held in ReadTree's pendingText (it becomes a
@@ -299,12 +339,11 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       document->NotifyValueParsed(topName, top->Value());
     }
   };
-  // The completed children of the elements above the bottom, innermost last (see Frame). Declared
-  // after the stack, so that after a failure they go before their parents.
-  std::vector<std::unique_ptr<TSimpleXMLElem>> gathered;
+  // The elements above the bottom and their children (see Frame).
+  TGathered gathered;
   auto atBottom = [&](const Frame& frame) KORVANE_INLINE_LAMBDA { return &frame == &stack.front(); };
   auto childCount = [&](const Frame& frame) KORVANE_INLINE_LAMBDA -> std::size_t {
-    if (!atBottom(frame)) return gathered.size() - frame.firstGathered;
+    if (!atBottom(frame)) return gathered.Size() - frame.firstGathered;
     return frame.list != nullptr ? static_cast<std::size_t>(frame.list->Count()) : 0;
   };
   // The parent of the innermost element's children.
@@ -315,7 +354,7 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
   // tree that others can walk; the children above it belong to elements still being read.
   auto addTo = [&](Frame& frame, std::unique_ptr<TSimpleXMLElem>&& child) KORVANE_INLINE_LAMBDA {
     if (!atBottom(frame)) {
-      gathered.push_back(std::move(child));
+      gathered.Push(std::move(child));
       return;
     }
     if (frame.list == nullptr) frame.list = &frame.element->Children();
@@ -383,14 +422,14 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       if (frame.textPending) {
         value = pendingText;
       } else if (childCount(frame) == 1) {
-        TSimpleXMLElem* only = isTop ? frame.list->Item(0) : gathered.back().get();
+        TSimpleXMLElem* only = isTop ? frame.list->Item(0) : gathered.Back();
         if (const auto* text = dynamic_cast<TSimpleXMLElemText*>(only)) {
           scratch_.assign(text->Value());
           value = scratch_;
           if (isTop)
             frame.list->Clear();
           else
-            gathered.pop_back();
+            gathered.TakeBack().reset();
         }
       }
       if (isTop) {
@@ -398,15 +437,14 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
         completeTop(value);
         return;
       }
-      if (gathered.size() > frame.firstGathered) {
-        const std::span children(gathered.begin() + static_cast<std::ptrdiff_t>(frame.firstGathered), gathered.end());
-        element.AdoptParsedChildren(children);
-        gathered.resize(frame.firstGathered);
+      if (gathered.Size() > frame.firstGathered) {
+        element.AdoptParsedChildren(gathered.From(frame.firstGathered));
+        gathered.Forget(frame.firstGathered);
       }
       element.SetValue(value);
-      std::unique_ptr<TSimpleXMLElemClassic> done = std::move(frame.owned);
       stack.pop_back();
-      addTo(stack.back(), std::move(done));
+      // It waits among its siblings in gathered, unless its parent is the bottom element.
+      if (atBottom(stack.back())) addTo(stack.back(), gathered.TakeBack());
       backAtBottom();
       continue;
     }
@@ -445,9 +483,8 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
       child->SetPrefix(tag.prefix);
       if (end == TagEnd::Open) {
         Frame& open = stack.emplace_back();
-        open.element = child.get();
-        open.owned = std::move(child);
-        open.firstGathered = gathered.size();
+        open.element = gathered.Push(std::move(child));
+        open.firstGathered = gathered.Size();
         continue;
       }
       addTo(frame, std::move(child));

@@ -210,11 +210,11 @@ private:
     return std::make_unique<T>(parent);
   }
   // For a reader: gives this element, which has no child list yet, one made to fit the children
-  // it gathered, in order, added as AddParsed adds them; each is moved from. No one else can
-  // reach this element yet (a subtree being built before it hangs in the tree), so no walk can
-  // have found anything there and the change is not counted in XmlTreeChangeCount; hanging the
-  // subtree in the tree is counted.
-  void AdoptParsedChildren(std::span<std::unique_ptr<TSimpleXMLElem>> children);
+  // it gathered, in order, added as AddParsed adds them; the list owns them once the call
+  // succeeds (until then the caller does). No one else can reach this element yet (a subtree
+  // being built before it hangs in the tree), so no walk can have found anything there and the
+  // change is not counted in XmlTreeChangeCount; hanging the subtree in the tree is counted.
+  void AdoptParsedChildren(std::span<TSimpleXMLElem* const> children);
   // A new child list for this element, in arena when one is given, not yet its own.
   std::unique_ptr<TSimpleXMLElems> MakeChildList(TXmlArena* arena);
   // What few elements have: attributes, a prefix, a document (the root), and an entry name in
