@@ -190,8 +190,8 @@ void TXmlArena::Deallocate(void* piece, std::size_t bytes) {
   ReleaseIfDone();
 }
 
-void* TXmlArena::AllocateFrom(TXmlArena* arena, std::size_t bytes) {
-  if (arena != nullptr) return bytes <= MaxPiece ? arena->Allocate(bytes) : AllocateBlock(arena, bytes);
+void* TXmlArena::AllocateOutside(TXmlArena* arena, std::size_t bytes) {
+  if (arena != nullptr) return AllocateBlock(arena, bytes);
   void* memory = std::malloc(bytes);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;

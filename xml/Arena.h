@@ -90,7 +90,9 @@ public:
 
   // Memory from arena when one is given and the size fits a piece, else from the heap (a block,
   // as below, when an arena is given); give it back with Free, with the same arena and size.
-  static void* AllocateFrom(TXmlArena* arena, std::size_t bytes);
+  static void* AllocateFrom(TXmlArena* arena, std::size_t bytes) {
+    return arena != nullptr && bytes <= MaxPiece ? arena->Allocate(bytes) : AllocateOutside(arena, bytes);
+  }
   static void Free(TXmlArena* arena, void* memory, std::size_t bytes);
 
   // Heap blocks of any size on behalf of arena's pieces, in arena's ring of blocks (with no
@@ -160,6 +162,8 @@ private:
   // Goes when the document has let go and the last piece has come back.
   void ReleaseIfDone() noexcept;
   void* AllocateSlow(std::size_t bytes);
+  // AllocateFrom beyond the arena's pieces.
+  static void* AllocateOutside(TXmlArena* arena, std::size_t bytes);
   void StartChunk();
 
   std::array<FreePiece*, MaxPiece / 8> free_{};

@@ -5,6 +5,17 @@
 
 namespace korvane {
 
+namespace {
+
+// Room for bytes: a piece of arena where there is one and the room fits a piece, else a heap
+// block (of arena's, if any). inArena tells which.
+void* NewArray(TXmlArena* arena, std::size_t bytes, bool& inArena) {
+  inArena = arena != nullptr && bytes <= TXmlArena::MaxPiece;
+  return inArena ? arena->Allocate(bytes) : TXmlArena::AllocateBlock(arena, bytes);
+}
+
+}  // namespace
+
 void TEntryArray::Release() noexcept {
   if (items_ == nullptr) return;
   if (inArena_ != 0)
@@ -23,8 +34,8 @@ void TEntryArray::Grow(TXmlArena* arena, std::uint32_t capacity) {
     capacity_ = capacity;
     return;
   }
-  const bool toArena = arena != nullptr && newBytes <= TXmlArena::MaxPiece;
-  void* grown = toArena ? arena->Allocate(newBytes) : TXmlArena::AllocateBlock(arena, newBytes);
+  bool toArena = false;
+  void* grown = NewArray(arena, newBytes, toArena);
   if (count_ != 0) std::memcpy(grown, items_, count_ * sizeof(TSimpleXMLElem*));
   Release();
   items_ = static_cast<TSimpleXMLElem**>(grown);
@@ -40,15 +51,16 @@ void TEntryArray::ShrinkToFit(TXmlArena* arena) noexcept {
     capacity_ = 0;
     return;
   }
-  const bool toArena = arena != nullptr && newBytes <= TXmlArena::MaxPiece;
+  const bool staysOnHeap = inArena_ == 0 && (arena == nullptr || newBytes > TXmlArena::MaxPiece);
+  bool toArena = false;
   void* shrunk;
   try {
-    if (!toArena && inArena_ == 0) {
+    if (staysOnHeap) {
       items_ = static_cast<TSimpleXMLElem**>(TXmlArena::ResizeBlock(items_, newBytes));
       capacity_ = count_;
       return;
     }
-    shrunk = toArena ? arena->Allocate(newBytes) : TXmlArena::AllocateBlock(arena, newBytes);
+    shrunk = NewArray(arena, newBytes, toArena);
   } catch (const std::bad_alloc&) {
     return;  // keeps the larger block
   }

@@ -145,8 +145,7 @@ TSimpleXMLElem* TSimpleXMLElems::LookupNear(std::string_view Name, int& Position
 }
 
 TSimpleXMLElemClassic& TSimpleXMLElems::Add(std::string_view Name, std::string_view Value) {
-  TSimpleXMLElem* parent = parent_.Pointer();
-  auto element = TSimpleXMLElem::MakeForTree<TSimpleXMLElemClassic>(parent != nullptr ? parent->Arena() : nullptr, parent);
+  auto element = TSimpleXMLElem::MakeForTree<TSimpleXMLElemClassic>(ParentArena(), parent_.Pointer());
   element->SetName(Name);
   element->SetValue(Value);
   TSimpleXMLElemClassic& added = *element;

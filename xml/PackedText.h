@@ -49,23 +49,20 @@ struct TPackedBytes {
   // text may be a view of the text itself.
   static void Assign(unsigned char* bytes, std::string_view text, TXmlArena* arena) {
     if (text.size() <= InPlaceMax && InPlace(bytes)) {
-      // In place before and after; the bytes may be this text's own.
-      CopyShort(text.data(), text.size(), bytes + 1);
-      bytes[0] = static_cast<unsigned char>(text.size() * 2 + 1);
+      StoreInPlace(bytes, text);  // in place before and after; the bytes may be this text's own
       return;
     }
     if (text.size() <= InPlaceMax) {
       // Copied out first: they may lie in the record about to be released.
       unsigned char packed[Width] = {};
-      packed[0] = static_cast<unsigned char>(text.size() * 2 + 1);
-      if (!text.empty()) std::memcpy(packed + 1, text.data(), text.size());
+      StoreInPlace(packed, text);
       Release(bytes, arena);
       std::memcpy(bytes, packed, Width);
       return;
     }
-    if (text.size() > UINT32_MAX) RaisePackedTextTooLong();
-    auto size = static_cast<std::uint32_t>(text.size());
     if (!InPlace(bytes)) {
+      if (text.size() > UINT32_MAX) RaisePackedTextTooLong();
+      const auto size = static_cast<std::uint32_t>(text.size());
       // Values are often overwritten with texts of about the same length: the record takes the
       // new text in place when it has the room. An arena piece has the room of its next multiple
       // of 8; a heap block is known to have only the room of its text.
@@ -79,29 +76,19 @@ struct TPackedBytes {
         return;
       }
     }
-    auto* record = static_cast<char*>(TXmlArena::AllocateFrom(arena, RecordBytes(size)));
-    std::memcpy(record, &size, sizeof size);
-    std::memcpy(record + sizeof size, text.data(), size);
+    char* record = NewRecord(text, arena);
     Release(bytes, arena);
     std::memcpy(bytes, &record, sizeof record);
   }
 
   // Assign for bytes that hold the empty text in place, as a fresh owner's do: nothing to reuse
-  // or release, and a record that fits a piece straight from the arena.
+  // or release.
   static void AssignToEmpty(unsigned char* bytes, std::string_view text, TXmlArena* arena) {
     if (text.size() <= InPlaceMax) {
-      CopyShort(text.data(), text.size(), bytes + 1);
-      bytes[0] = static_cast<unsigned char>(text.size() * 2 + 1);
+      StoreInPlace(bytes, text);
       return;
     }
-    if (text.size() > UINT32_MAX) RaisePackedTextTooLong();
-    auto size = static_cast<std::uint32_t>(text.size());
-    const std::size_t recordBytes = RecordBytes(size);
-    void* memory = arena != nullptr && recordBytes <= TXmlArena::MaxPiece ? arena->Allocate(recordBytes)
-                                                                          : TXmlArena::AllocateFrom(arena, recordBytes);
-    auto* record = static_cast<char*>(memory);
-    std::memcpy(record, &size, sizeof size);
-    std::memcpy(record + sizeof size, text.data(), size);
+    char* record = NewRecord(text, arena);
     std::memcpy(bytes, &record, sizeof record);
   }
 
@@ -140,6 +127,20 @@ private:
     }
   }
 
+  // text: at most InPlaceMax bytes.
+  static void StoreInPlace(unsigned char* bytes, std::string_view text) {
+    CopyShort(text.data(), text.size(), bytes + 1);
+    bytes[0] = static_cast<unsigned char>(text.size() * 2 + 1);
+  }
+  // A record holding text, from arena or the heap as AllocateFrom decides.
+  static char* NewRecord(std::string_view text, TXmlArena* arena) {
+    if (text.size() > UINT32_MAX) RaisePackedTextTooLong();
+    const auto size = static_cast<std::uint32_t>(text.size());
+    auto* record = static_cast<char*>(TXmlArena::AllocateFrom(arena, RecordBytes(size)));
+    std::memcpy(record, &size, sizeof size);
+    std::memcpy(record + sizeof size, text.data(), size);
+    return record;
+  }
   static std::size_t RecordBytes(std::uint32_t size) { return sizeof(std::uint32_t) + size; }
   // The piece an arena gives a record of that many bytes. Records of equal PieceBytes come from
   // the same place (the arena or the heap) and go back as the same piece.

@@ -149,8 +149,12 @@ private:
   // The rest of the reading, once the first scan (see scan::FindTextEnd) has found stop, pair
   // and ampersand.
   std::string_view ReadTextAfterScan(TSimpleXML* owner, const char* stop, bool pair, bool ampersand);
-  // The run up to the next "<", its spaces collapsed, from the first scan on; reference tells
-  // whether it holds an '&'.
+  // text passed through the decoding of owner (when given), which only a text with a reference
+  // (an '&') or an owner with decoding of its own can change.
+  std::string_view DecodedText(TSimpleXML* owner, std::string_view text, bool reference);
+  // The run up to the next "<", its spaces collapsed, copied to scratch_, from the first scan on
+  // (which found two spaces in a row, the end of the bytes at hand, or a stream that hides its
+  // bytes); reference tells whether it holds an '&'.
   std::string_view ReadTextRun(const char* stop, bool pair, bool ampersand, bool& reference);
   void ReadPropsHere(TSimpleXMLProps& props);
   void ReadCommentBody(std::string& text);

@@ -507,12 +507,13 @@ KORVANE_ALWAYS_INLINE std::string_view TReader::ReadContentText(TSimpleXML* owne
   bool pair = false;
   bool ampersand = false;
   const char* const stop = scan::FindTextEnd(p_, lim_, pair, ampersand);
-  // Most texts lie in memory whole, with no two spaces in a row and nothing to decode: they are
-  // used where they lie, uncopied.
-  if (!pair && !ampersand && stop != lim_ && inMemory_ && KeepsPlainTexts(owner)) {
+  // A text that lies in memory whole, with no two spaces in a row, is used where it lies,
+  // uncopied; most have nothing to decode either.
+  if (!pair && stop != lim_ && inMemory_) {
     const std::string_view text(p_, static_cast<std::size_t>(stop - p_));
     p_ = stop;
-    return text;
+    if (!ampersand && KeepsPlainTexts(owner)) return text;
+    return DecodedText(owner, text, ampersand);
   }
   return ReadTextAfterScan(owner, stop, pair, ampersand);
 }
@@ -522,8 +523,11 @@ std::string_view TReader::ReadDecodedText(TSimpleXML* owner) { return ReadConten
 std::string_view TReader::ReadTextAfterScan(TSimpleXML* owner, const char* stop, bool pair, bool ampersand) {
   bool reference = false;
   const std::string_view text = ReadTextRun(stop, pair, ampersand, reference);
-  if (owner == nullptr) return text;
-  if (!reference && KeepsPlainTexts(owner)) return text;
+  return DecodedText(owner, text, reference);
+}
+
+std::string_view TReader::DecodedText(TSimpleXML* owner, std::string_view text, bool reference) {
+  if (owner == nullptr || (!reference && KeepsPlainTexts(owner))) return text;
   if (text.data() != scratch_.data()) scratch_.assign(text);
   Decode(*owner, scratch_);
   return scratch_;
@@ -542,11 +546,6 @@ std::string_view TReader::ReadTextRun(const char* stop, bool pair, bool ampersan
     // A run of spaces becomes one space. Most texts hold no two spaces in a row: they are taken
     // whole.
     std::size_t from = afterSpace && !run.empty() && run[0] == ' ' ? 0 : pair ? run.find("  ") : std::string_view::npos;
-    if (from == std::string_view::npos && hit && inMemory_ && text.empty()) {
-      // The whole text lies in memory as it is: it is used where it lies, uncopied.
-      p_ = stop;
-      return run;
-    }
     if (from == std::string_view::npos) {
       text.append(run);
     } else {

@@ -365,8 +365,7 @@ public:
   // A new element of kind T for this list (its parent is the list's Parent), not yet added.
   template <class T>
   std::unique_ptr<T> MakeElement() const {
-    TSimpleXMLElem* parent = parent_.Pointer();
-    return TSimpleXMLElem::Make<T>(parent != nullptr ? parent->Arena() : nullptr, parent);
+    return TSimpleXMLElem::Make<T>(ParentArena(), parent_.Pointer());
   }
 
   // Out of range: nothing happens.
@@ -395,6 +394,12 @@ private:
   static constexpr std::uint32_t kScanMax = 8;
 
   TXmlArena* Arena() const { return parent_.Flag() ? &TXmlArena::Of(this) : nullptr; }
+  // Where the elements made for this list live: with its parent (a list of the caller's may
+  // live elsewhere).
+  TXmlArena* ParentArena() const {
+    const TSimpleXMLElem* parent = parent_.Pointer();
+    return parent != nullptr ? parent->Arena() : nullptr;
+  }
   TSimpleXMLElem& Take(std::unique_ptr<TSimpleXMLElem> element, bool appended, bool counted = true);
   // Take's steps, inlined where the readers add an element per tag (only in the list's own file).
   inline TSimpleXMLElem& TakeHere(std::unique_ptr<TSimpleXMLElem>& element, bool appended, bool counted);
