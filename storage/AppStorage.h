@@ -200,12 +200,6 @@ public:
   virtual void StoreDateTime(std::string_view P, TDateTime Value);
   virtual bool FetchBoolean(std::string_view P, bool Default);
   virtual void StoreBoolean(std::string_view P, bool Value);
-  // The stored value at P when there is one, for the read frame: a backend that finds and fetches
-  // in one step answers with one look-up. The base asks ValueExists, then the Fetch primitive
-  // with Default (Value's starting value for integers; for strings coded as stored texts are).
-  virtual bool TryFetchInteger(std::string_view P, std::int32_t& Value);
-  virtual bool TryFetchString(std::string_view P, std::string_view Default, std::string& Value);
-
   // Option-aware access on a path already routed to this storage.
   virtual std::int32_t ReadIntegerAt(std::string_view P, std::int32_t Default);
   virtual void WriteIntegerAt(std::string_view P, std::int32_t Value);
@@ -236,6 +230,15 @@ public:
   virtual std::string IntElementName(std::int32_t N) const;
 
 protected:
+  // The first two steps of the read frame: whether a value exists at P and, when it does, the
+  // Fetch primitive's answer for it (with Default, Value's starting value for integers; for
+  // strings coded as stored texts are). The base calls ValueExists, then the Fetch primitive.
+  // A backend may answer both in one look-up, but only where both operations in force are its
+  // own and no hook the base would call is set: a descendant that overrides ValueExists or a
+  // Fetch primitive must meet them here as the frame calls them.
+  virtual bool TryFetchInteger(std::string_view P, std::int32_t& Value);
+  virtual bool TryFetchString(std::string_view P, std::string_view Default, std::string& Value);
+
   void Loaded() override;
   void Notification(TComponent& Component, TOperation Operation) override;
   // Flush for destructors: never throws, drops what fails.

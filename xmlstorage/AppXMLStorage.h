@@ -62,7 +62,10 @@ private:
 
 class TCustomAppXMLStorage : public TCustomAppMemoryFileStorage {
 public:
-  TCustomAppXMLStorage();
+  // A descendant that overrides OptionsClass passes the same class here, as for every storage;
+  // it must make a TAppXMLStorageOptions or a descendant of that, else EQuilAppStorageError.
+  // nullptr stands for TAppXMLStorageOptions.
+  explicit TCustomAppXMLStorage(TAppStorageOptionsClass OptionsClass = nullptr);
   ~TCustomAppXMLStorage() override;
   const char* ClassName() const override { return "TCustomAppXMLStorage"; }
 
@@ -116,8 +119,6 @@ public:
   long double FetchFloat(std::string_view P, long double Default) override;
   void StoreFloat(std::string_view P, long double Value) override;
   std::string FetchString(std::string_view P, std::string_view Default) override;
-  bool TryFetchInteger(std::string_view P, std::int32_t& Value) override;
-  bool TryFetchString(std::string_view P, std::string_view Default, std::string& Value) override;
   void StoreString(std::string_view P, std::string_view Value) override;
   std::int32_t FetchBinary(std::string_view P, void* Buffer, std::int32_t BufSize) override;
   void StoreBinary(std::string_view P, const void* Buffer, std::int32_t BufSize) override;
@@ -154,6 +155,14 @@ private:
   void RememberFolder(std::string_view Path, TSimpleXMLElem* Folder);
 
 protected:
+  // One walk for ValueExists and the Fetch primitive, where both are this library's own.
+  bool TryFetchInteger(std::string_view P, std::int32_t& Value) override;
+  bool TryFetchString(std::string_view P, std::string_view Default, std::string& Value) override;
+  // Whether this object is exactly one of the library's XML storages, so that every primitive in
+  // force is the one this file defines. A descendant, whatever it overrides, takes the general
+  // road through its virtual operations.
+  bool IsOwnType() const;
+
   // After a load: takes element names that the option encoding values encoded on writing back to
   // the names they were written from.
   void DecodeLoadedNames();
@@ -174,7 +183,7 @@ private:
 // document into the file.
 class TAppXMLFileStorage : public TCustomAppXMLStorage {
 public:
-  TAppXMLFileStorage() = default;
+  explicit TAppXMLFileStorage(TAppStorageOptionsClass OptionsClass = nullptr) : TCustomAppXMLStorage(OptionsClass) {}
   // Writes the file (unless read-only or after a failed load), then releases the document.
   ~TAppXMLFileStorage() override;
   const char* ClassName() const override { return "TAppXMLFileStorage"; }

@@ -52,9 +52,15 @@ std::string TreePath(std::string expanded) { return expanded.empty() ? std::stri
 
 }  // namespace
 
-TCustomAppXMLStorage::TCustomAppXMLStorage()
-    : TCustomAppMemoryFileStorage(&NewAppStorageOptions<TAppXMLStorageOptions>),
+TCustomAppXMLStorage::TCustomAppXMLStorage(TAppStorageOptionsClass OptionsClass)
+    : TCustomAppMemoryFileStorage(OptionsClass != nullptr ? OptionsClass : &NewAppStorageOptions<TAppXMLStorageOptions>),
       xmlDocument_(std::make_unique<TSimpleXML>()) {
+  // The switches of the options are views of this storage's document: other options cannot
+  // serve.
+  TCustomAppStorageOptions& options = TCustomAppMemoryFileStorage::StorageOptions();
+  if (dynamic_cast<TAppXMLStorageOptions*>(&options) == nullptr)
+    throw EQuilAppStorageError(
+        Format("An XML storage needs options of the class TAppXMLStorageOptions, not %s", {options.ClassName()}));
   StorageOptions().SetOwningStorage(this);
   xmlDocument_->SetOptions(TSimpleXMLOptions{sxoAutoIndent});
   SetRootNodeName("Configuration");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace korvane {
 namespace {
@@ -150,15 +151,26 @@ std::string TCustomAppXMLStorage::FetchString(std::string_view P, std::string_vi
   return std::string(element != nullptr ? element->Value() : Default);
 }
 
-// Found and fetched in one walk of the tree.
+bool TCustomAppXMLStorage::IsOwnType() const {
+  const std::type_info& type = typeid(*this);
+  return type == typeid(TAppXMLFileStorage) || type == typeid(TCustomAppXMLStorage);
+}
+
+// Found and fetched in one walk of the tree. That walk is what ValueExists and FetchInteger
+// would each do, so it may stand for both only while both are the ones above.
 bool TCustomAppXMLStorage::TryFetchInteger(std::string_view P, std::int32_t& Value) {
+  if (!IsOwnType()) return TCustomAppMemoryFileStorage::TryFetchInteger(P, Value);
   const TSimpleXMLElem* element = FindValue(P);
   if (element == nullptr) return false;
   Value = static_cast<std::int32_t>(element->IntValue());
   return true;
 }
 
-bool TCustomAppXMLStorage::TryFetchString(std::string_view P, std::string_view, std::string& Value) {
+bool TCustomAppXMLStorage::TryFetchString(std::string_view P, std::string_view Default, std::string& Value) {
+  // The general road also hands the encrypted default to FetchString: with that hook active it
+  // is called, even though an existing value makes no use of the default.
+  if (!IsOwnType() || (OnEncryptPropertyValue() && ValueCodingDepth() > 0))
+    return TCustomAppMemoryFileStorage::TryFetchString(P, Default, Value);
   const TSimpleXMLElem* element = FindValue(P);
   if (element == nullptr) return false;
   Value.assign(element->Value());

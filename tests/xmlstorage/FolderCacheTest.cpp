@@ -111,9 +111,12 @@ TEST(XmlPathScratch, OperationsInsideAHookLeaveTheOuterPathAlone) {
   EXPECT_EQ(storage.ReadString(outer, ""), "cHg=");  // Base64 of "px"
   EXPECT_EQ(storage.ReadString(log, ""), "eA==");    // Base64 of "x"
   EXPECT_FALSE(storage.HasValue("Value"));
+  // A coded read hands its default through the encrypt hook as well, which here writes the
+  // (empty) default over the log before the decrypt hook reads it.
   storage.BeginValueCoding();
-  EXPECT_EQ(storage.ReadString(outer, ""), "px/x");
+  EXPECT_EQ(storage.ReadString(outer, ""), "px/");
   storage.EndValueCoding();
+  EXPECT_EQ(storage.ReadString(log, "?"), "");
 }
 
 }  // namespace
