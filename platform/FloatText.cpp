@@ -8,7 +8,10 @@
 #include "platform/Format.h"
 #include "platform/Text.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <system_error>
 
 namespace korvane {
 namespace {
@@ -75,6 +78,28 @@ bool TryStrToFloat(std::string_view Text, long double& Value) {
   if (!IsDecimalNumber(body)) return false;
   // Overflow is no number; underflow reads as the denormal or zero strtold gives.
   return ReadFloatC(body, Value);
+}
+
+bool TryStrToFloat(std::string_view Text, double& Value) {
+  std::size_t begin = 0;
+  std::size_t end = Text.size();
+  while (begin < end && Text[begin] == ' ') ++begin;
+  while (end > begin && Text[end - 1] == ' ') --end;
+  std::string_view number = Text.substr(begin, end - begin);
+  if (!IsDecimalNumber(number)) return false;
+  if (number[0] == '+') number.remove_prefix(1);
+  double parsed = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
+  if (result.ec == std::errc::invalid_argument || result.ptr != number.data() + number.size()) return false;
+  if (result.ec == std::errc::result_out_of_range) {
+    // Underflow reads as zero; overflow is no number. Read in the C locale: the process's own
+    // decimal separator would cut the text short.
+    long double wide = 0;
+    if (!ReadFloatC(number, wide) || std::fabs(wide) > std::numeric_limits<double>::max()) return false;
+    parsed = static_cast<double>(wide);
+  }
+  Value = parsed;
+  return true;
 }
 
 long double StrToFloat(std::string_view Text) {

@@ -18,4 +18,9 @@ bool TryStrToFloat(std::string_view Text, long double& Value);
 // As above, raising EConvertError "'%s' is not a valid floating point value".
 long double StrToFloat(std::string_view Text);
 
+// The narrower conversion that texts of values take (an element's flag, for one): blanks around
+// and the decimal form only, the same form as above, without the words for infinity and NaN. A
+// value too large for a double is no number; one too small reads as zero.
+bool TryStrToFloat(std::string_view Text, double& Value);
+
 }  // namespace korvane

@@ -136,44 +136,4 @@ std::string IntToStr(std::int64_t value) {
   return std::string(buffer, result.ptr);
 }
 
-bool TryStrToFloat(std::string_view text, double& value) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  std::string_view body = text.substr(begin, end - begin);
-  // Only the plain decimal form: no hexadecimal floats, no infinity or NaN words.
-  std::size_t i = 0;
-  if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
-  if (i < body.size() && body[i] == '.') {
-    ++i;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-    ++i;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-    std::size_t expDigits = 0;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  if (i != body.size()) return false;
-  std::string_view number = body;
-  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
-  double parsed = 0;
-  auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
-  if (result.ec == std::errc::invalid_argument || result.ptr != number.data() + number.size()) return false;
-  if (result.ec == std::errc::result_out_of_range) {
-    // Underflow reads as zero; overflow is no number. Read in the C locale: the process's own
-    // decimal separator would cut the text short.
-    long double wide = 0;
-    if (!ReadFloatC(number, wide) || std::fabs(wide) > std::numeric_limits<double>::max()) return false;
-    parsed = static_cast<double>(wide);
-  }
-  value = parsed;
-  return true;
-}
-
 }  // namespace korvane

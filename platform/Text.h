@@ -30,7 +30,4 @@ std::int64_t StrToInt64(std::string_view text);
 std::int32_t StrToInt(std::string_view text);
 std::string IntToStr(std::int64_t value);
 
-// Float conversion: optional blanks around, sign, digits with one '.', optional exponent.
-bool TryStrToFloat(std::string_view text, double& value);
-
 }  // namespace korvane

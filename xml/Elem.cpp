@@ -2,6 +2,7 @@
 #include "xml/SimpleXml.h"
 #include "xml/TreeChanges.h"
 
+#include "platform/FloatText.h"
 #include "platform/Inline.h"
 #include "platform/Text.h"
 

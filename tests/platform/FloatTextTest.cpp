@@ -73,6 +73,30 @@ TEST(FloatText, RefusesWhatIsNoNumber) {
   }
 }
 
+// The two widths read the same decimal form: whatever follows the number makes it none.
+TEST(FloatText, BothWidthsReadTheSameDecimalForm) {
+  const struct {
+    const char* text;
+    bool number;
+  } cases[] = {
+      {"1", true},     {" 2.5 ", true}, {"+.5", true},  {"5.", true},    {"1e+20", true}, {"-3E-2", true},
+      {"1x", false},   {"2.5.", false}, {"1e", false},  {"1e+", false},  {"2e5x", false}, {"7 x", false},
+      {"1 2", false},  {".", false},    {"+", false},   {"", false},     {"1,5", false},  {"0x10", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    long double wide = 7;
+    double narrow = 7;
+    EXPECT_EQ(TryStrToFloat(c.text, wide), c.number);
+    EXPECT_EQ(TryStrToFloat(c.text, narrow), c.number);
+    if (c.number) {
+      EXPECT_EQ(narrow, static_cast<double>(wide));
+    } else {
+      EXPECT_EQ(narrow, 7);
+    }
+  }
+}
+
 struct DateTimeCase {
   int year, month, day, hour, minute, second, ms;
   double value;
