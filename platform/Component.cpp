@@ -39,14 +39,10 @@ TComponent::~TComponent() {
 void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
   if (!component) return;
   if (component->owner_ != nullptr && component->owner_ != this) {
-    // Taken over from another owner: that one no longer holds it.
-    TComponent* previous = component->owner_;
-    auto& list = previous->components_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component.get(); });
-    if (it != list.end()) {
-      it->release();
-      list.erase(it);
-    }
+    // Taken over from another owner: that one lets go of it as RemoveComponent does (and is told
+    // so), without releasing it, since the pointer given here owns it now.
+    std::unique_ptr<TComponent> held = component->owner_->RemoveComponent(*component);
+    static_cast<void>(held.release());
   }
   component->owner_ = this;
   TComponent& inserted = *component;

@@ -170,5 +170,26 @@ TEST(Lifecycle, OwnerReleasesItsStorages) {
   EXPECT_EQ(owner.ComponentCount(), 1);
 }
 
+// A component has one owner: the one that takes it over is the only one left holding it, and the
+// one it leaves is told.
+TEST(Lifecycle, StorageTakenOverLeavesItsFormerOwner) {
+  TMemoryStorage first;
+  TComponent second;
+  TMemoryStorage& storage = first.Create<TMemoryStorage>();
+  first.SubStorages().Add().SetRootPath("Sub");
+  first.SubStorages().Items(0).SetAppStorage(&storage);
+  second.Own(std::unique_ptr<TMemoryStorage>(&storage));  // still held by first until this call
+  EXPECT_EQ(storage.Owner(), &second);
+  EXPECT_EQ(first.ComponentCount(), 0);
+  ASSERT_EQ(second.ComponentCount(), 1);
+  EXPECT_EQ(second.Components(0), &storage);
+  EXPECT_EQ(first.SubStorages().Count(), 0);
+  // Handed back the documented way.
+  first.Own(second.RemoveComponent(storage));
+  EXPECT_EQ(storage.Owner(), &first);
+  EXPECT_EQ(second.ComponentCount(), 0);
+  EXPECT_EQ(first.ComponentCount(), 1);
+}
+
 }  // namespace
 }  // namespace korvane::testing
