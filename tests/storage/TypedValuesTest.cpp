@@ -140,6 +140,12 @@ TEST_F(TypedValues, EnumerationReadsByKind) {
       {"-1", &kBooleanTypeInfo, 0, false, false, 1},
       {"no", &kBooleanTypeInfo, 1, false, false, 0},
       {"Y", &kLongBoolTypeInfo, 0, false, false, 1},
+      // A boolean type reads through the boolean rules, with the caller's default where they give it.
+      {nullptr, &kBooleanTypeInfo, 1, false, false, 1},
+      {nullptr, &kLongBoolTypeInfo, 1, false, false, 1},
+      {nullptr, &kBooleanTypeInfo, 0, false, false, 0},
+      {"maybe", &kBooleanTypeInfo, 1, true, false, 1},
+      {"maybe", &kBooleanTypeInfo, 1, false, true, 0},
       {"65", &kCharTypeInfo, 0, false, false, 'A'},
       {"256", &kCharTypeInfo, 'x', true, false, 'x'},
       {"clLime", &kColorInfo, 0, false, false, 0xFF00},

@@ -165,6 +165,12 @@ std::vector<ToolCase> MergeCases() {
       {"FolderInName", {"-compact", "sub.d/list.xml", "new.xml"},
        {{"sub.d/list.xml", docsList}, {"sub.d/list.old", docsList}, {"new.xml", newList}},
        "", 0, Files{{"sub.d/", ""}, {"sub.d/list.xml", merged}, {"sub.d/list.old", docsList}, {"new.xml", newList}}},
+      // The full stop in the folder's name is no extension of the list's name.
+      {"FolderWithDotListWithoutExtension", {"-compact", "sub.d/list", "new.xml"},
+       {{"sub.d/list", "not read"}, {"sub.d/list.old", docsList}, {"new.xml", newList}},
+       "", 0,
+       Files{{"sub.d/", ""}, {"sub.d/list", "not read"}, {"sub.d/list.xml", created}, {"sub.d/list.old", docsList},
+             {"new.xml", newList}}},
       {"EntitiesPassThrough", merge,
        {{"list.xml", FilterList({})}, {"new.xml", amp}},
        "", 0, Files{{"list.xml", amp}, {"new.xml", amp}}},

@@ -67,6 +67,31 @@ TEST_F(EventsTest, ProgressWindowsOfLargeInput) {
   }
 }
 
+// Elements below the root's children report nothing themselves, but each return from one to the
+// root's child list does, also after one that spans several windows.
+TEST_F(EventsTest, ProgressAfterEachChildOfTheRootWhateverLiesBelowIt) {
+  doc.SetOnLoadProgress(
+      [this](TSimpleXML&, std::int32_t position, std::int32_t total) { log.push_back(Progress(position, total)); });
+  const std::string large = "<r><a>" + std::string(9000, ' ') + "<b>x</b></a><c/></r>";
+  const std::string l = std::to_string(large.size());
+  struct Case {
+    std::string input;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // before; prolog; root; its children; after <a>; after <c/>; after the load
+      {"<r><a><b>x</b></a><c/></r>", {"0/26", "26/26", "26/26", "26/26", "26/26", "26/26", "26/26"}},
+      {large, {"0/" + l, "8192/" + l, "8192/" + l, "8195/" + l, l + "/" + l, l + "/" + l, l + "/" + l}},
+  };
+  for (const Case& c : cases) {
+    for (StreamKind kind : {StreamKind::InMemory, StreamKind::Opaque}) {
+      log.clear();
+      doc.ReadFromStream(*readertest::MakeStream(kind, c.input));
+      EXPECT_EQ(log, c.expected) << readertest::StreamKindName(kind) << " " << c.input.size();
+    }
+  }
+}
+
 TEST_F(EventsTest, PrologElementsReportNothingThemselves) {
   RecordAll();
   doc.ReadFromString("<!--c--><a/>");

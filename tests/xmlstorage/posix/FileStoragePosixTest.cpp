@@ -79,6 +79,10 @@ TEST(XmlFileName, ResolvedFileNameForEachLocation) {
       {flTemp, "f.xml", "", nullptr, nullptr, "/tmp/f.xml"},
       {flUserFolder, "sub/f.xml", nullptr, "/cfg", "/home/u", "/cfg/sub/f.xml"},
       {flUserFolder, "/abs/f.xml", nullptr, "/cfg/", "/home/u", "/cfg/f.xml"},
+      // The drive form is absolute with either delimiter; a drive without one is relative to it.
+      {flUserFolder, "C:\\dir\\f.xml", nullptr, "/cfg", "/home/u", "/cfg/f.xml"},
+      {flUserFolder, "C:/dir/f.xml", nullptr, "/cfg", "/home/u", "/cfg/f.xml"},
+      {flUserFolder, "C:f.xml", nullptr, "/cfg", "/home/u", "/cfg/C:f.xml"},
       {flUserFolder, "f.xml", nullptr, nullptr, "/home/u", "/home/u/.config/f.xml"},
       {flUserFolder, "f.xml", nullptr, "", "/home/u", "/home/u/.config/f.xml"},
   };

@@ -85,6 +85,8 @@ TEST(XmlFileName, ResolvedFileNameForEachLocation) {
       {flTemp, "x\\f.xml", WithDelimiter(temp) + "f.xml"},
       {flUserFolder, "sub\\f.xml", WithDelimiter(appData) + "sub\\f.xml"},
       {flUserFolder, "C:\\abs\\f.xml", WithDelimiter(appData) + "f.xml"},
+      {flUserFolder, "C:/abs/f.xml", WithDelimiter(appData) + "f.xml"},
+      {flUserFolder, "C:f.xml", WithDelimiter(appData) + "C:f.xml"},
       {flUserFolder, "\\\\.\\C:\\abs\\f.xml", WithDelimiter(appData) + "f.xml"},
       {flUserFolder, "\\\\C:\\abs\\f.xml", WithDelimiter(appData) + "f.xml"},
       // A network name is no drive form: it is kept below the folder as a relative one is.
