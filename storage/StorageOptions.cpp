@@ -55,12 +55,13 @@ void TCustomAppStorageOptions::SetBooleanAsString(bool Value) {
 
 void TCustomAppStorageOptions::SetBooleanStringTrueValues(std::string_view Value) {
   booleanStringTrueValues_ = std::string(Value);
-  booleanAsString_ = booleanAsString_ && !TrueText().empty();
+  // Through the writer, so that a descendant's rule for BooleanAsString holds here too.
+  SetBooleanAsString(booleanAsString_ && !TrueText().empty());
 }
 
 void TCustomAppStorageOptions::SetBooleanStringFalseValues(std::string_view Value) {
   booleanStringFalseValues_ = std::string(Value);
-  booleanAsString_ = booleanAsString_ && !FalseText().empty();
+  SetBooleanAsString(booleanAsString_ && !FalseText().empty());
 }
 
 void TCustomAppStorageOptions::SetEnumerationAsString(bool Value) { enumerationAsString_ = Value; }
