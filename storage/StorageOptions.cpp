@@ -35,18 +35,19 @@ void TCustomAppStorageOptions::Assign(const TPersistent& Source) {
     return;
   }
   if (other == this) return;
-  std::string trueValues = other->booleanStringTrueValues_;
-  std::string falseValues = other->booleanStringFalseValues_;
-  booleanStringTrueValues_ = std::move(trueValues);
-  booleanStringFalseValues_ = std::move(falseValues);
-  booleanAsString_ = other->booleanAsString_;
-  enumerationAsString_ = other->enumerationAsString_;
-  typedIntegerAsString_ = other->typedIntegerAsString_;
-  setAsString_ = other->setAsString_;
-  dateTimeAsString_ = other->dateTimeAsString_;
-  floatAsString_ = other->floatAsString_;
-  defaultIfReadConvertError_ = other->defaultIfReadConvertError_;
-  defaultIfValueNotExists_ = other->defaultIfValueNotExists_;
+  // Through the writers, so that a descendant options class meets every value it takes over;
+  // the lists go first, as in the constructor, so that BooleanAsString is checked against the
+  // new lists and the copy of options made through the writers equals its source.
+  SetBooleanStringTrueValues(other->booleanStringTrueValues_);
+  SetBooleanStringFalseValues(other->booleanStringFalseValues_);
+  SetBooleanAsString(other->booleanAsString_);
+  SetEnumerationAsString(other->enumerationAsString_);
+  SetTypedIntegerAsString(other->typedIntegerAsString_);
+  SetSetAsString(other->setAsString_);
+  SetDateTimeAsString(other->dateTimeAsString_);
+  SetFloatAsString(other->floatAsString_);
+  SetDefaultIfReadConvertError(other->defaultIfReadConvertError_);
+  SetDefaultIfValueNotExists(other->defaultIfValueNotExists_);
 }
 
 void TCustomAppStorageOptions::SetBooleanAsString(bool Value) {

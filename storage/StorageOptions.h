@@ -14,8 +14,8 @@ public:
   TCustomAppStorageOptions();
   const char* ClassName() const override { return "TCustomAppStorageOptions"; }
 
-  // Copies the ten option values of another options object as they stand (the writers' rules
-  // are not re-applied, so the copy equals the source); other sources are refused.
+  // Copies the ten option values of another options object through the writers (for options
+  // set through the writers the copy equals the source); other sources are refused.
   void Assign(const TPersistent& Source) override;
 
   bool BooleanAsString() const { return booleanAsString_; }

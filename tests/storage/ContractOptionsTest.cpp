@@ -56,6 +56,20 @@ std::string PlantedValue(const Writer& writer) {
   return "PLANTED, P";
 }
 
+// The calls a writer sees when another options object whose every setting differs from the
+// construction values is copied over fresh options. Emptying neither list, the two list writers
+// chain to BooleanAsString with its value at that moment; then BooleanAsString takes the source's
+// value. The planted writer stores the opposite of each value it is given.
+std::vector<std::string> CopyCalls(const Writer& writer) {
+  if (writer.name == "SetBooleanAsString")
+    return {"SetBooleanAsString(true)", "SetBooleanAsString(false)", "SetBooleanAsString(false)"};
+  return {writer.name + "(" + writer.arg + ")"};
+}
+
+void SetEveryOption(TCustomAppStorageOptions& options) {
+  for (const Writer& writer : Writers()) writer.set(options);
+}
+
 std::vector<Row> WriterRows() {
   std::vector<Row> rows;
   for (const Writer& writer : Writers()) {
@@ -67,12 +81,54 @@ std::vector<Row> WriterRows() {
                       return writer.get(options);
                     },
                     {writer.name + "(" + writer.arg + ")"}, PlantedValue(writer), {}});
+    rows.push_back({writer.name, "Assign", [writer](W& w) { w.s.Options().inverting_.insert(writer.name); },
+                    [writer](W& w) {
+                      TAppStorageOptions source;
+                      SetEveryOption(source);
+                      TPersistent& options = w.s.StorageOptions();
+                      options.Assign(source);
+                      return writer.get(w.s.StorageOptions());
+                    },
+                    [&] {
+                      std::vector<std::string> calls{"Assign(TAppStorageOptions)"};
+                      for (const std::string& call : CopyCalls(writer)) calls.push_back(call);
+                      return calls;
+                    }(),
+                    PlantedValue(writer), {}});
+    rows.push_back({writer.name, "SetStorageOptions",
+                    [writer](W& w) { w.s.Options().inverting_.insert(writer.name); },
+                    [writer](W& w) {
+                      TAppStorageOptions source;
+                      SetEveryOption(source);
+                      w.s.SetStorageOptions(&source);
+                      return writer.get(w.s.StorageOptions());
+                    },
+                    [&] {
+                      std::vector<std::string> calls{"Assign(TAppStorageOptions)"};
+                      for (const std::string& call : CopyCalls(writer)) calls.push_back(call);
+                      return calls;
+                    }(),
+                    PlantedValue(writer), {}});
   }
   return rows;
 }
 
-TEST(OptionsContract, TheWriters) {
+TEST(OptionsContract, TheWritersAndTheCopy) {
   for (const Row& row : WriterRows()) CheckRow(row);
+}
+
+// A copy made through the writers equals its source, whatever the order of the settings in it.
+TEST(OptionsContract, ACopyEqualsItsSource) {
+  TAppStorageOptions source;
+  SetEveryOption(source);
+  source.SetBooleanStringTrueValues("");
+  TAppStorageOptions copy;
+  copy.Assign(source);
+  for (const Writer& writer : Writers()) EXPECT_EQ(writer.get(copy), writer.get(source)) << writer.name;
+  TAppStorageOptions back;
+  back.SetBooleanAsString(false);
+  back.Assign(TAppStorageOptions());
+  EXPECT_TRUE(back.BooleanAsString());
 }
 
 std::string RunSet(W& w, const std::function<void(TCustomAppStorageOptions&)>& set) {
