@@ -61,10 +61,13 @@ void TCustomAppMemoryFileStorage::ChangeFileIdentity(Change change) {
 
 void TCustomAppMemoryFileStorage::SetFileName(std::string_view Value) {
   std::string name(Value);
-  const std::string extension = FileExtension();
-  if (!name.empty() && !extension.empty() && !HasExtension(name)) {
-    if (extension.front() != '.') name += '.';
-    name += extension;
+  // The extension is asked for only where it may be added.
+  if (!name.empty() && !HasExtension(name)) {
+    const std::string extension = FileExtension();
+    if (!extension.empty()) {
+      if (extension.front() != '.') name += '.';
+      name += extension;
+    }
   }
   if (name == fileName_) return;
   ChangeFileIdentity([&] { fileName_ = std::move(name); });

@@ -300,6 +300,23 @@ const Row kMemoryFileRows[] = {
        return w.f.FileName();
      },
      {"FileExtension()"}, "dir.d/a.plx", {}},
+    {"FileExtension", "SetFileName, a name with an extension",
+     [](W& w) { w.f.Plants().Return("FileExtension", std::string("plx")); },
+     [](W& w) {
+       w.f.SetFileName("a.old");
+       return w.f.FileName();
+     },
+     {}, "a.old", {}},
+    {"FileExtension", "SetFileName, the empty name", [](W& w) {
+       w.f.SetFileName("a.txt");
+       w.f.Plants().Return("FileExtension", std::string("plx"));
+     },
+     [](W& w) {
+       w.f.SetFileName("");
+       return "<" + w.f.FileName() + ">";
+     },
+     {}, "<>", {}},
+
     // ---- CustomFileName: the name with flCustom
     {"CustomFileName", "ResolvedFileName with flCustom", [](W& w) {
        w.f.SetLocation(flCustom);
