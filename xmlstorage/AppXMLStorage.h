@@ -146,6 +146,9 @@ private:
   TSimpleXMLElem& ForceValue(std::string_view P);
   // The element of the value at P for a read, or none when the default applies.
   TSimpleXMLElem* FetchElem(std::string_view P);
+  // The children of P, by ListFolders and ListValues; with ListsAsValues, a list's Count and
+  // item entries are left out.
+  void ListChildren(std::string_view P, TStringList& Strings, bool ListsAsValues);
   // Walks the segments of Path from the root with next(element, name); Cacheable says whether
   // the result may be remembered (no name was rewritten on the way).
   template <class Walk>

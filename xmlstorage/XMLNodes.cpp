@@ -237,11 +237,15 @@ void TCustomAppXMLStorage::RemoveFolder(std::string_view P) {
   FlushIfDue();
 }
 
-void TCustomAppXMLStorage::ListFolders(std::string_view P, TStringList& Strings) {
-  ListValues(P, Strings, false);
-}
+// Not through ListValues: a descendant's ListValues answers for values, and ListFolders must not
+// take its answer.
+void TCustomAppXMLStorage::ListFolders(std::string_view P, TStringList& Strings) { ListChildren(P, Strings, false); }
 
 void TCustomAppXMLStorage::ListValues(std::string_view P, TStringList& Strings, bool ListsAsValues) {
+  ListChildren(P, Strings, ListsAsValues);
+}
+
+void TCustomAppXMLStorage::ListChildren(std::string_view P, TStringList& Strings, bool ListsAsValues) {
   ReloadIfDue();
   const bool list = ListsAsValues && ListExists(P);
   const std::string path = TreePath(ExpandPath(P));
