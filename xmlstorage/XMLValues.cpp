@@ -213,8 +213,10 @@ void TCustomAppXMLStorage::StoreBoolean(std::string_view P, bool Value) {
 }
 
 void TCustomAppXMLStorage::StoreBinary(std::string_view P, const void* Buffer, std::int32_t BufSize) {
-  // StoreString flushes when due; a second flush would write the same text again.
   StoreString(P, BufferToHex(Buffer, BufSize));
+  // Ends with the flush that is due, as every changing primitive does: a descendant's StoreString
+  // may keep the text without flushing. The library's own has just flushed the same text.
+  if (!IsOwnType()) FlushIfDue();
 }
 
 }  // namespace korvane

@@ -111,6 +111,33 @@ TEST(XmlContractRoads, ThePrimitivesSplitTheirPathsThroughSplitPath) {
   RunContractRows(rows, Seed);
 }
 
+// StoreBinary goes through this storage's StoreString and then flushes when a flush is due, as
+// every changing primitive ends: with AutoFlush the change reaches the file even where the
+// descendant's StoreString keeps it elsewhere.
+TEST(XmlContractRoads, BinaryWritesFlushAfterStoreString) {
+  const std::vector<std::string> ops = {"StoreBinary", "StoreString", "Flush"};
+  auto write = [](TStage& st) {
+    const unsigned char bytes[] = {0xAB};
+    st.s.StoreBinary("\\Bin", bytes, 1);
+    return Stored(st.s, "Bin");
+  };
+  const ContractRow rows[] = {
+      {"StoreBinary", {}, write, ops, {"StoreBinary(\\Bin,AB)", "StoreString(\\Bin,AB)"}, "AB"},
+      {"StoreBinary with AutoFlush", Plant({}, true), write, ops,
+       {"StoreBinary(\\Bin,AB)", "StoreString(\\Bin,AB)", "Flush()", "Flush()"}, "AB"},
+      {"StoreBinary with AutoFlush, StoreString keeps it", Plant([](TPlants& p) { p.Skipped("StoreString"); }, true),
+       write, ops, {"StoreBinary(\\Bin,AB)", "StoreString(\\Bin,AB)", "Flush()"}, "<none>"},
+      {"FetchBinary through FetchString", Plant([](TPlants& p) { p.Result("FetchString", std::string("F")); }),
+       [](TStage& st) {
+         unsigned char b[1] = {};
+         const std::int32_t n = st.s.FetchBinary("\\Bin", b, 1);
+         return std::to_string(n) + ":" + Hex(b, 1);
+       },
+       {"FetchBinary", "FetchString"}, {"FetchBinary(\\Bin,1)", "FetchString(\\Bin,)"}, "1:0F"},
+  };
+  RunContractRows(rows, Seed);
+}
+
 // The whole content as text: no operation of the library goes through these two, not even a
 // reload or a flush; called, they answer for the storage.
 TEST(XmlContractRoads, StoreText) {
