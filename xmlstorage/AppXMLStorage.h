@@ -142,7 +142,11 @@ private:
   // The element of the value at P, or none; walks the path only, after the reload that is due
   // (FindNode's), so each primitive that starts with it reads the file at most once.
   TSimpleXMLElem* FindValue(std::string_view P);
-  // The element of the value at P, created with its folders when missing.
+  // FindNode and ForceNode without their reload, for a primitive that has made the reload that
+  // is due when it started: with AutoReload, one whole-file read per primitive.
+  TSimpleXMLElem* FindLoadedNode(std::string_view Path);
+  TSimpleXMLElem* ForceLoadedNode(std::string_view Path);
+  // The element of the value at P, created with its folders when missing; after the reload.
   TSimpleXMLElem& ForceValue(std::string_view P);
   // The element of the value at P for a read, or none when the default applies.
   TSimpleXMLElem* FetchElem(std::string_view P);

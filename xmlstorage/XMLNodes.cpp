@@ -139,6 +139,10 @@ void TCustomAppXMLStorage::RememberFolder(std::string_view Path, TSimpleXMLElem*
 
 TSimpleXMLElem* TCustomAppXMLStorage::FindNode(std::string_view Path) {
   ReloadIfDue();
+  return FindLoadedNode(Path);
+}
+
+TSimpleXMLElem* TCustomAppXMLStorage::FindLoadedNode(std::string_view Path) {
   if (TSimpleXMLElem* cached = CachedFolder(Path)) return cached;
   try {
     bool cacheable = false;
@@ -155,6 +159,10 @@ TSimpleXMLElem* TCustomAppXMLStorage::FindNode(std::string_view Path) {
 
 TSimpleXMLElem* TCustomAppXMLStorage::ForceNode(std::string_view Path) {
   ReloadIfDue();
+  return ForceLoadedNode(Path);
+}
+
+TSimpleXMLElem* TCustomAppXMLStorage::ForceLoadedNode(std::string_view Path) {
   if (TSimpleXMLElem* cached = CachedFolder(Path)) return cached;
   bool cacheable = false;
   TSimpleXMLElem* node = WalkPath(
@@ -192,11 +200,11 @@ TSimpleXMLElem& TCustomAppXMLStorage::ForceValue(std::string_view P) {
   SplitPath(P, key, valueName);
   // A value name the file could not give back is refused before any folder is made for it.
   if (!NameFitsFile(valueName)) {
-    TSimpleXMLElem* folder = FindNode(key);
+    TSimpleXMLElem* folder = FindLoadedNode(key);
     if (TSimpleXMLElem* value = folder != nullptr ? Child(*folder, valueName) : nullptr) return *value;
     CheckNewNodeName(valueName);
   }
-  TSimpleXMLElem& folder = *ForceNode(key);
+  TSimpleXMLElem& folder = *ForceLoadedNode(key);
   if (TSimpleXMLElem* value = Child(folder, valueName)) return *value;
   // A new child of the folder changes no walk that leads to the folder itself: the folder stays
   // remembered across it.
@@ -216,7 +224,7 @@ void TCustomAppXMLStorage::RemoveValue(std::string_view P) {
   std::string key;
   std::string valueName;
   SplitPath(P, key, valueName);
-  if (TSimpleXMLElem* folder = FindNode(key)) {
+  if (TSimpleXMLElem* folder = FindLoadedNode(key)) {
     if (TSimpleXMLElems* children = folder->ChildrenIfAny()) children->Delete(valueName);
   }
   FlushIfDue();
@@ -225,7 +233,7 @@ void TCustomAppXMLStorage::RemoveValue(std::string_view P) {
 void TCustomAppXMLStorage::RemoveFolder(std::string_view P) {
   ReloadIfDue();
   std::string path = ExpandPath(P);
-  TSimpleXMLElem* node = FindNode(path.empty() ? P : std::string_view(path));
+  TSimpleXMLElem* node = FindLoadedNode(path.empty() ? P : std::string_view(path));
   if (node == nullptr) return;
   if (TSimpleXMLElem* parent = node->Parent()) {
     // By name, as the node was found: the last child of that name.
@@ -249,7 +257,7 @@ void TCustomAppXMLStorage::ListChildren(std::string_view P, TStringList& Strings
   ReloadIfDue();
   const bool list = ListsAsValues && ListExists(P);
   const std::string path = TreePath(ExpandPath(P));
-  TSimpleXMLElem* node = FindNode(path);
+  TSimpleXMLElem* node = FindLoadedNode(path);
   if (node == nullptr) throw EQuilException(Format("Path '%s' does not exists", {path}));
   Strings.BeginUpdate();
   try {
@@ -268,7 +276,7 @@ void TCustomAppXMLStorage::ListChildren(std::string_view P, TStringList& Strings
 
 bool TCustomAppXMLStorage::PathIsFolder(std::string_view P, bool ListIsValue) {
   ReloadIfDue();
-  TSimpleXMLElem* node = FindNode(TreePath(ExpandPath(P)));
+  TSimpleXMLElem* node = FindLoadedNode(TreePath(ExpandPath(P)));
   if (node == nullptr) return false;
   const int count = node->ChildCount();
   if (ListIsValue && Child(*node, "Count") != nullptr) {
