@@ -88,7 +88,7 @@ TEST(XmlContractFile, ReloadFlushAndRenaming) {
       {"Flush raises", [](TFileStage& st) { st.s->Plants().RaiseOther("Flush"); },
        [](TFileStage& st) { st.s->Flush(); return st.FileA(); }, kFileOps, {"Flush(a.xml)"}, "!EPlanted: planted Flush"},
       {"FileName: flush to the old file, reload from the new one", WriteFive,
-       [](TFileStage& st) { st.s->SetFileName(st.b); return A(st) + " " + st.FileA(); }, {"Flush", "Reload"},
+       [](TFileStage& st) { st.s->SetFileName(st.b); return A(st) + " " + st.FileA(); }, {"Flush", "Reload", "FileExtension"},
        {"Flush(a.xml)", "Reload(b.xml)"}, "2 written"},
       {"FileName without extension: FileExtension", {},
        [](TFileStage& st) { st.s->SetFileName(st.folder.File("b")); return A(st); }, kFileOps,
@@ -100,7 +100,7 @@ TEST(XmlContractFile, ReloadFlushAndRenaming) {
        },
        [](TFileStage& st) { st.s->SetFileName(st.folder.File("b")); return A(st); }, {"Flush", "Reload", "FileExtension"},
        {"FileExtension()", "Flush(a.xml)", "Reload(b.cfg)"}, "3"},
-      {"FileName unchanged", {}, [](TFileStage& st) { st.s->SetFileName(st.a); return A(st); }, {"Flush", "Reload"}, {}, "1"},
+      {"FileName unchanged", {}, [](TFileStage& st) { st.s->SetFileName(st.a); return A(st); }, kFileOps, {}, "1"},
       {"FileName while loading: Reload after loading", {},
        [](TFileStage& st) {
          st.s->BeginLoading();
@@ -109,7 +109,7 @@ TEST(XmlContractFile, ReloadFlushAndRenaming) {
          st.s->EndLoading();
          return during + " " + A(st);
        },
-       {"Flush", "Reload"}, {"Reload(b.xml)"}, "1 2"},
+       kFileOps, {"Reload(b.xml)"}, "1 2"},
       {"FileName in an update bracket", {},
        [](TFileStage& st) {
          st.s->BeginUpdate();
@@ -117,7 +117,7 @@ TEST(XmlContractFile, ReloadFlushAndRenaming) {
          st.s->EndUpdate();
          return A(st);
        },
-       {"Flush", "Reload"}, {}, "1"},
+       kFileOps, {}, "1"},
       {"Location: flush, then reload", {},
        [](TFileStage& st) {
          const std::string temp = st.folder.File("temp");
