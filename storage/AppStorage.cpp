@@ -12,6 +12,10 @@ TCustomAppStorage::TCustomAppStorage(TAppStorageOptionsClass OptionsClass)
 TCustomAppStorage::~TCustomAppStorage() { FlushOnDestroy(); }
 
 void TCustomAppStorage::FlushOnDestroy() noexcept {
+  // The first destructor to call it, the most derived one that flushes, does so with its own
+  // Flush; the destructors of its bases would reach only theirs, and write what it chose not to.
+  if (flushedOnDestroy_) return;
+  flushedOnDestroy_ = true;
   try {
     Flush();
   } catch (...) {

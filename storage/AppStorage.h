@@ -241,7 +241,8 @@ protected:
 
   void Loaded() override;
   void Notification(TComponent& Component, TOperation Operation) override;
-  // Flush for destructors: never throws, drops what fails.
+  // Flush for destructors: never throws, drops what fails. Flushes once per object: the bases'
+  // destructors that call it again do nothing.
   void FlushOnDestroy() noexcept;
 
   // Two strings for the path work of one operation, lent by the storage with the room they had
@@ -306,6 +307,7 @@ private:
   std::int32_t updateDepth_ = 0;
   bool autoReload_ = false;
   bool readOnly_ = false;
+  bool flushedOnDestroy_ = false;
 };
 
 template <class E>

@@ -200,6 +200,13 @@ TEST(XmlContractFile, AutomaticReloadsAndFlushes) {
       // calling FlushOnDestroy, which meets its Flush once, and no other flush follows.
       {"release: Flush once", WriteFive, [](TFileStage& st) { st.s = nullptr; return st.FileA(); }, ops,
        {"Flush(a.xml)"}, "written"},
+      {"release, the descendant's Flush writes nothing",
+       [](TFileStage& st) { WriteFive(st); st.s->Plants().Skipped("Flush"); },
+       [](TFileStage& st) { st.s = nullptr; return st.FileA(); }, ops, {"Flush(a.xml)"}, "unchanged"},
+      {"release, MediumReadOnly says read-only",
+       [](TFileStage& st) { WriteFive(st); st.s->Plants().Result("MediumReadOnly", true); },
+       [](TFileStage& st) { st.s = nullptr; return st.FileA(); }, {"Flush", "MediumReadOnly"},
+       {"Flush(a.xml)", "MediumReadOnly()"}, "unchanged"},
   };
   RunFileRows(rows);
 }
