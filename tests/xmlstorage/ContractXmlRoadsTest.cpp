@@ -164,8 +164,11 @@ TEST(XmlContractRoads, TheOptionsClassGoesThroughTheConstructor) {
   TCallLog log;
   TContractXMLStorage storage(log);
   EXPECT_EQ(log.Count("OptionsClass"), 0);
-  EXPECT_EQ(typeid(storage.StorageOptions()), typeid(TContractOptions));
-  EXPECT_EQ(typeid(*storage.OptionsClass()()), typeid(storage.StorageOptions()));
+  TAppXMLStorageOptions& options = storage.StorageOptions();
+  const std::unique_ptr<TCustomAppStorageOptions> made = storage.OptionsClass()();
+  EXPECT_EQ(typeid(options), typeid(TContractOptions));
+  const TCustomAppStorageOptions& madeOptions = *made;
+  EXPECT_EQ(typeid(madeOptions), typeid(options));
   EXPECT_EQ(log.Calls(), std::vector<std::string>{"OptionsClass()"});
   EXPECT_EQ(storage.StorageOptions().OwningStorage(), &storage);
   // The switches of the descendant's options act on this storage's document.
