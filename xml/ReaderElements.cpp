@@ -144,6 +144,8 @@ KORVANE_ALWAYS_INLINE TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassi
   };
   auto endOfInput = [&] {
     mark_ = nullptr;
+    // The name never ended, but a prefix before a colon did: it is the element's.
+    if (hasPrefix) tag.prefix = prefix_;
     return asChild && !stopSeen ? TagEnd::NoTag : TagEnd::EndOfInput;
   };
   for (;;) {

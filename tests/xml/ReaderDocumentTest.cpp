@@ -119,6 +119,11 @@ const LoadCase loadCases[] = {
     {"UnfinishedRootStartTag", "<a", " | "},
     {"UnfinishedAttributeValue", "<a b='1", " | "},
     {"UnfinishedAfterAttribute", "<a b='1' ", " | (b=1)"},
+    // A start tag cut off after its prefix keeps the prefix; the name was never complete.
+    {"UnfinishedPrefixedStartTag", "<p:x a=\"1\"", " | p:(a=1)"},
+    {"UnfinishedPrefixedName", "<p:x", " | p:"},
+    {"UnfinishedPrefixedChild", "<a><p:x b=\"1\"",
+     Error("Invalid XML Element: Erroneous end of tag, expecting </a> but </> found")},
     {"TrailingTextIgnored", "<a/>trailing <junk", " | a"},
     {"TrailingCommentIgnored", "<a/><!-- x", " | a"},
     // Entities
@@ -188,6 +193,9 @@ TEST(LoadStateTest, LoadClearsRootAndPrologFirst) {
   EXPECT_EQ(Dump(doc), " | new");
   doc.ReadFromString("<a b='1'");
   EXPECT_EQ(Dump(doc), " | new(b=1)");
+  // Cut off after a prefix: the name stays, the prefix is the one read.
+  doc.ReadFromString("<p:x a=\"1\"");
+  EXPECT_EQ(Dump(doc), " | p:new(a=1)");
 }
 
 TEST(LoadStateTest, ReadFromStringKeepsTheCallersText) {

@@ -35,6 +35,9 @@ const FailureCase failureCases[] = {
     {"DeepChild", "<r><a><b x='1'><c/></b><b2 y=/></a></r>",
      "Invalid XML Element: Unexpected character in property declaration. Expecting \" or ' but \"/\"  found",
      " | old=\"ov\""},
+    // The child cut off after its prefix was attached before the root's end tag was missed.
+    {"ChildCutAfterPrefix", "<a><p:x b=\"1\"", "Invalid XML Element: Erroneous end of tag, expecting </a> but </> found",
+     " | old=\"ov\"[p:(b=1)]"},
 };
 
 class FailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -63,6 +66,13 @@ TEST_F(FileTest, ReadFromFileLoadsTheWholeFile) {
   doc.ReadFromFile(path);
   EXPECT_EQ(Dump(doc), "?xml(1.0,,no) | Filters[Count=\"1\"]");
   EXPECT_EQ(doc.FileName(), "");
+}
+
+TEST_F(FileTest, TruncatedFileKeepsThePrefixOfItsCutRoot) {
+  Write("<p:x a=\"1\"");
+  TSimpleXML doc;
+  doc.ReadFromFile(path);
+  EXPECT_EQ(Dump(doc), " | p:(a=1)");
 }
 
 TEST_F(FileTest, SetFileNameStoresTheNameAndLoads) {
