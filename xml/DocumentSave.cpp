@@ -72,7 +72,9 @@ private:
 
 }  // namespace
 
-void TSimpleXML::WriteToStream(TStream& Stream) {
+void TSimpleXML::WriteToStream(TStream& Stream) { WriteDocument(Stream, true); }
+
+void TSimpleXML::WriteDocument(TStream& Stream, bool Guarded) {
   // With the stream hook the text goes to a memory stream first, and only the handler decides
   // what reaches Stream.
   std::unique_ptr<TMemoryStream> encoded;
@@ -80,6 +82,19 @@ void TSimpleXML::WriteToStream(TStream& Stream) {
   TStream& target = encoded ? static_cast<TStream&>(*encoded) : Stream;
 
   xmlwriter::Output out(target);
+  // A write the writer refuses leaves the caller's stream untouched. A text that fits the output
+  // block is checked as it is written, before any of it goes out; only a larger one, or one with
+  // an element that writes itself, costs a check of the whole document before its first byte
+  // goes out. Targets of this document's own (a string, a new file, the memory stream of the
+  // stream hook) show nothing of a failed write anyway.
+  if (Guarded && !encoded) {
+    out.SetGate(
+        [](void* document) {
+          auto* self = static_cast<TSimpleXML*>(document);
+          xmlwriter::CheckWritable(*self->prolog_, *self->root_);
+        },
+        this);
+  }
   try {
     if (onSaveProgress_) {
       // The declaration a write adds to an empty prolog is counted too.
@@ -91,13 +106,13 @@ void TSimpleXML::WriteToStream(TStream& Stream) {
       xmlwriter::TreeWriter writer(out, this);
       writer.WriteProlog(*prolog_);
       writer.WriteElement(*root_, xmlwriter::KindOf(*root_), "");
-      out.Flush();
+      out.FlushLast();
       if (onSaveProgress_) onSaveProgress_(*this, saveTotal_, saveTotal_);
     } else {
       xmlwriter::TreeWriter writer(out, nullptr);
       writer.WriteProlog(*prolog_);
       writer.WriteElement(*root_, xmlwriter::KindOf(*root_), "");
-      out.Flush();
+      out.FlushLast();
     }
   } catch (...) {
     if (!encoded) out.FlushAfterError();
@@ -113,11 +128,11 @@ void TSimpleXML::WriteToStream(TStream& Stream) {
 std::string TSimpleXML::WriteToString() {
   if (!onEncodeStream_) {
     TextBuilder text;
-    WriteToStream(text);
+    WriteDocument(text, false);
     return text.Take();
   }
   TStringStream stream;
-  WriteToStream(stream);
+  WriteDocument(stream, false);
   return stream.TakeDataString();
 }
 
@@ -125,7 +140,7 @@ void TSimpleXML::WriteToFile(const std::string& FileName) {
   // The text goes to a new file that takes the old one's place only when it is complete and on
   // the disk: a failure at any point leaves the old file as it was.
   TSafeFileStream file(FileName);
-  WriteToStream(file);
+  WriteDocument(file, false);
   file.Commit();
 }
 

@@ -16,7 +16,10 @@
 // stream and file errors and whatever an event handler raises pass through unchanged. ReadFromFile
 // raises EFOpenError for a file it cannot open; WriteToFile raises EFOpenError, EFCreateError or
 // EWriteError for one it cannot write and leaves the file with its old content, never part of the
-// new one. The model raises only for misuse (a negative list index, an element moved into itself)
+// new one. Writing raises ESimpleXMLError, and writes nothing to its target, for an attribute
+// value it would change: one that holds both quote characters where nothing encodes it (a plain
+// document without sxoAutoEncodeValue, sxoAutoEncodeEntity or an OnEncodeValue handler; the
+// prolog's pseudo-attributes always). The model raises only for misuse (a negative list index, an element moved into itself)
 // and for a text of 4 GiB or more; IntValue gives -1 for a text that is no number.
 
 #include "platform/Component.h"
@@ -589,13 +592,16 @@ public:
   void NotifyTagParsed(std::string_view Name);
   void NotifyValueParsed(std::string_view Name, std::string_view Value);
 
-  // Writing.
+  // Writing. A write the writer refuses (see Errors above) leaves Stream untouched.
   void WriteToStream(TStream& Stream);
   std::string WriteToString();
   void WriteToFile(const std::string& FileName);
   void NotifySaveProgress();
 
 private:
+  // Guarded: Stream is the caller's, which a write that fails in the writer leaves untouched.
+  void WriteDocument(TStream& Stream, bool Guarded);
+
   std::string fileName_;
   TSimpleXMLOptions options_{sxoAutoIndent, sxoAutoEncodeValue, sxoAutoEncodeEntity};
   TXmlArena::Handle arena_;  // the tree's memory; abandoned when the document goes

@@ -25,6 +25,22 @@ inline Kind KindOf(const TSimpleXMLElem& Element) {
   return KindOfOther(Element);
 }
 
+// Raises the error of a write that would change an attribute's value: one that holds both quote
+// characters and goes out unencoded, so that no quoting lets a reader end it where it ends and the
+// "&quot;" it would need is never decoded. Element is the attribute's element (a declaration or a
+// stylesheet instruction for their pseudo-attributes).
+[[noreturn]] void RefuseAttribute(const TSimpleXMLElem& Element, std::string_view Prefix, std::string_view Name);
+
+// Whether Value can be written unencoded: it holds at most one kind of quote character.
+inline bool QuotableAsIs(std::string_view Value) {
+  return Value.find('"') == std::string_view::npos || Value.find('\'') == std::string_view::npos;
+}
+
+// Raises RefuseAttribute's error for the first attribute of the prolog or of Root's tree that
+// the writer would refuse, without writing anything: for a write whose target must stay untouched
+// unless the whole document can go out.
+void CheckWritable(TSimpleXMLElemsProlog& Prolog, TSimpleXMLElem& Root);
+
 class TreeWriter {
 public:
   // Progress is reported to Document when one is given.
@@ -37,11 +53,14 @@ public:
   // Adds a declaration to an empty prolog, then writes every entry at the start of a line.
   void WriteProlog(TSimpleXMLElemsProlog& Prolog);
 
-private:
+  // How the names and values of Document's tree go out (none: of an element outside a tree).
   struct Encoding {
     TSimpleXML* document = nullptr;  // set when the document's hook must be called
     xmlenc::EncodeMode mode = xmlenc::EncodeMode::None;
   };
+  static Encoding ChooseEncoding(TSimpleXML* Document);
+
+private:
   // An element with children whose end tag is still to come.
   struct Frame {
     TSimpleXMLElem* element;
@@ -57,11 +76,20 @@ private:
   };
 
   Encoding EncodingOf(TSimpleXML* Document);
-  static Encoding ChooseEncoding(TSimpleXML* Document);
   void AppendValue(std::string_view Value, const Encoding& Enc);
   void AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc);
   // Value, already encoded, in the quotes that let the reader end it where it ends.
   void AppendQuoted(std::string_view Value);
+  // Value, which no encoding touched, in quotes; refuses a value that holds both quotes (see
+  // RefuseAttribute): what has been gathered is dropped, so none of it reaches the stream.
+  void AppendUnencoded(std::string_view Value, const TSimpleXMLElem& Element, std::string_view Prefix,
+                       std::string_view Name) {
+    if (!QuotableAsIs(Value)) {
+      out_.Drop();
+      RefuseAttribute(Element, Prefix, Name);
+    }
+    AppendQuoted(Value);
+  }
 
   void Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document);
   void Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Document);

@@ -2,6 +2,7 @@
 #include "xml/TreeWriter.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Format.h"
 
 #include <typeinfo>
 
@@ -36,7 +37,19 @@ void Output::AppendEncoded(std::string_view Text, xmlenc::EncodeMode Mode) {
   }
 }
 
+void Output::OpenGate() {
+  void (*gate)(void*) = gate_;
+  gate_ = nullptr;
+  try {
+    gate(gateContext_);
+  } catch (...) {
+    Drop();  // the write is refused: what was gathered must not follow
+    throw;
+  }
+}
+
 void Output::Flush() {
+  if (gate_ != nullptr) OpenGate();
   if (used_ == 0) return;
   WriteOut(block_.get(), used_);
   used_ = 0;
@@ -130,9 +143,94 @@ void TreeWriter::AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc) 
       Enc.document->EncodeValue(scratch_);
       AppendQuoted(scratch_);
     } else {
-      AppendQuoted(prop.Value());
+      AppendUnencoded(prop.Value(), Element, prop.Prefix(), prop.Name());
     }
   }
+}
+
+void RefuseAttribute(const TSimpleXMLElem& Element, std::string_view Prefix, std::string_view Name) {
+  std::string attribute(Prefix);
+  if (!attribute.empty()) attribute += ':';
+  attribute += Name;
+  std::string owner;
+  if (dynamic_cast<const TSimpleXMLElemHeader*>(&Element) != nullptr)
+    owner = "the XML declaration";
+  else if (dynamic_cast<const TSimpleXMLElemSheet*>(&Element) != nullptr)
+    owner = "the stylesheet instruction";
+  else
+    owner = "'" + Element.FullName() + "'";
+  const char* why = Element.OwnerDocument() != nullptr
+                        ? "which needs sxoAutoEncodeValue or sxoAutoEncodeEntity"
+                        : "and values outside a document's tree are never encoded";
+  throw ESimpleXMLError(Format("Cannot write the attribute '%s' of %s: its value holds both quote characters, %s",
+                               {attribute, owner, why}));
+}
+
+void CheckWritable(TSimpleXMLElemsProlog& Prolog, TSimpleXMLElem& Root) {
+  // What the writer quotes without encoding: the declaration's version and encoding always;
+  // the attributes of stylesheet instructions and named ordinary elements where their document
+  // neither encodes nor lets a handler or class of its own do it (outside a tree: never).
+  // Elements of a class of their own are taken for the kind they descend from, whose writer
+  // they may call.
+  auto checkProps = [](const TSimpleXMLElem& element) {
+    if (const TSimpleXMLProps* props = element.PropsIfAny()) {
+      for (int i = 0, count = props->Count(); i < count; ++i) {
+        const TSimpleXMLProp& prop = *props->Item(i);
+        if (!QuotableAsIs(prop.Value())) RefuseAttribute(element, prop.Prefix(), prop.Name());
+      }
+    }
+  };
+  // Checks element itself; true when its children are written, and so to be checked too.
+  auto checkOne = [&](const TSimpleXMLElem& element, bool unencoded) {
+    Kind kind = KindOf(element);
+    if (kind == Kind::Other) {
+      if (dynamic_cast<const TSimpleXMLElemClassic*>(&element) != nullptr)
+        kind = Kind::Classic;
+      else if (dynamic_cast<const TSimpleXMLElemHeader*>(&element) != nullptr)
+        kind = Kind::Header;
+      else if (dynamic_cast<const TSimpleXMLElemSheet*>(&element) != nullptr)
+        kind = Kind::Sheet;
+    }
+    switch (kind) {
+      case Kind::Classic:
+        if (unencoded && !element.Name().empty()) checkProps(element);
+        return true;
+      case Kind::Header: {
+        const auto& header = static_cast<const TSimpleXMLElemHeader&>(element);
+        if (!QuotableAsIs(header.Version())) RefuseAttribute(element, {}, "version");
+        if (!QuotableAsIs(header.Encoding())) RefuseAttribute(element, {}, "encoding");
+        return false;
+      }
+      case Kind::Sheet:
+        if (unencoded) checkProps(element);
+        return false;
+      default:
+        return false;
+    }
+  };
+  auto check = [&](const TSimpleXMLElem& top, bool unencoded) {
+    if (!checkOne(top, unencoded)) return;
+    struct Level {
+      const TSimpleXMLElems* list;
+      int next;
+    };
+    std::vector<Level> levels;
+    if (const TSimpleXMLElems* children = top.ChildrenIfAny()) levels.push_back({children, 0});
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      if (level.next == level.list->Count()) {
+        levels.pop_back();
+        continue;
+      }
+      const TSimpleXMLElem& element = *level.list->Item(level.next++);
+      if (checkOne(element, unencoded))
+        if (const TSimpleXMLElems* children = element.ChildrenIfAny())
+          if (children->Count() != 0) levels.push_back({children, 0});
+    }
+  };
+  for (int i = 0, count = Prolog.Count(); i < count; ++i) check(*Prolog.Item(i), true);
+  const TreeWriter::Encoding tree = TreeWriter::ChooseEncoding(Root.OwnerDocument());
+  check(Root, tree.document == nullptr && tree.mode == xmlenc::EncodeMode::None);
 }
 
 void TreeWriter::AppendQuoted(std::string_view Value) {
@@ -210,10 +308,10 @@ void TreeWriter::Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Documen
       const auto& header = static_cast<const TSimpleXMLElemHeader&>(Element);
       out_.Append(indent_);
       out_.Append("<?xml version=");
-      AppendQuoted(header.Version());
+      AppendUnencoded(header.Version(), Element, {}, "version");
       if (!header.Encoding().empty()) {
         out_.Append(" encoding=");
-        AppendQuoted(header.Encoding());
+        AppendUnencoded(header.Encoding(), Element, {}, "encoding");
       }
       if (header.Standalone()) out_.Append(" standalone=\"yes\"");
       out_.Append("?>\r\n");

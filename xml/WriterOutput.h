@@ -39,6 +39,23 @@ public:
 
   // Hands everything gathered so far to the stream.
   void Flush();
+  // The last flush of a write: every check of the text is behind it, so the gate is not asked.
+  void FlushLast() {
+    gate_ = nullptr;
+    Flush();
+  }
+  // Asks Gate, once, before anything reaches the stream: a write that must leave a stream
+  // untouched when it fails learns there whether it can succeed. Gate raises to stop the write.
+  void SetGate(void (*Gate)(void*), void* Context) {
+    gate_ = Gate;
+    gateContext_ = Context;
+  }
+  // Forgets what was gathered and not yet handed to the stream: it must never reach it, and
+  // nothing more will be written.
+  void Drop() noexcept {
+    used_ = 0;
+    gate_ = nullptr;
+  }
   // Used when something other than the stream failed: what was produced still reaches the
   // stream, as it would have without the buffer. Errors of this last write are dropped in
   // favour of the one already on its way.
@@ -46,12 +63,15 @@ public:
 
 private:
   void AppendLarge(std::string_view Text);
+  void OpenGate();
   void WriteOut(const char* Data, std::size_t Count);
 
   TStream& stream_;
   std::unique_ptr<char[]> block_;
   std::size_t used_ = 0;
   bool streamFailed_ = false;
+  void (*gate_)(void*) = nullptr;
+  void* gateContext_ = nullptr;
 };
 
 }  // namespace korvane::xmlwriter

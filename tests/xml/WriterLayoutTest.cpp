@@ -1,6 +1,8 @@
 // The writer's text layout: element kinds, prolog, indentation, names, events.
 #include "xml/SimpleXml.h"
 
+#include "ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -292,9 +294,11 @@ struct QuoteCase {
   TSimpleXMLOptions options;
   std::string value;
   std::string attribute;  // an element's attribute as written, after "a="
-  std::string plain;      // a prolog entry's attribute as written (never encoded), after "href="
+  bool sheet;             // whether the prolog holds a stylesheet instruction with the value
+  std::string plain;      // its attribute as written (never encoded), after "href="
   bool readsBack;         // whether the element's attribute reads back with the same options
   bool plainReadsBack;
+  std::string refusal;    // the writer's error when it refuses the document, else empty
 };
 
 void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.name; }
@@ -308,10 +312,15 @@ TEST_P(WriterAttributeQuotes, QuoteTheReaderEndsTheValueAt) {
   doc.Root().SetName("r");
   doc.Root().Props().Add("a", c.value);
   doc.Root().Children().Add("e").Props().Add("a", c.value).SetPrefix("x");
-  doc.Prolog().Add(std::make_unique<TSimpleXMLElemSheet>(nullptr)).Props().Add("href", c.value);
+  const bool sheet = c.sheet;
+  if (sheet) doc.Prolog().Add(std::make_unique<TSimpleXMLElemSheet>(nullptr)).Props().Add("href", c.value);
+  if (!c.refusal.empty()) {
+    EXPECT_EQ(readertest::ErrorOf([&] { doc.WriteToString(); }), c.refusal);
+    return;
+  }
   const std::string text = doc.WriteToString();
-  EXPECT_EQ(text, "<?xml-stylesheet href=" + c.plain + "?>\r\n<r a=" + c.attribute + ">\r\n  <e x:a=" + c.attribute +
-                      "/>\r\n</r>\r\n");
+  EXPECT_EQ(text, (sheet ? "<?xml-stylesheet href=" + c.plain + "?>\r\n" : kDeclaration) + "<r a=" + c.attribute +
+                      ">\r\n  <e x:a=" + c.attribute + "/>\r\n</r>\r\n");
   EXPECT_EQ(doc.Root().Props().Item(0)->FormatAttribute(), " a=" + c.attribute);
 
   TSimpleXML back;
@@ -319,17 +328,25 @@ TEST_P(WriterAttributeQuotes, QuoteTheReaderEndsTheValueAt) {
   ASSERT_NO_THROW(back.ReadFromString(text)) << text;
   EXPECT_EQ(back.Root().Props().ValueOf("a") == c.value, c.readsBack) << text;
   EXPECT_EQ(back.Root().Children().Item(0)->Props().ValueOf("a") == c.value, c.readsBack) << text;
-  EXPECT_EQ(back.Prolog().Item(0)->Props().ValueOf("href") == c.value, c.plainReadsBack) << text;
+  if (sheet) {
+    EXPECT_EQ(back.Prolog().Item(0)->Props().ValueOf("href") == c.value, c.plainReadsBack) << text;
+  }
 }
 
 const QuoteCase kQuoteCases[] = {
-    {"NoQuote", {}, "x&y", "\"x&y\"", "\"x&y\"", true, true},
-    {"DoubleQuoteOnly", {}, "x\"y", "'x\"y'", "'x\"y'", true, true},
-    {"ApostropheOnly", {}, "x'y", "\"x'y\"", "\"x'y\"", true, true},
-    // No quote is left: only a reader that decodes gets the value back.
-    {"BothQuotes", {}, "\"x'", "\"&quot;x'\"", "\"&quot;x'\"", false, false},
-    {"BothQuotesEncoded", {sxoAutoEncodeValue}, "\"x'", "\"&quot;x&apos;\"", "\"&quot;x'\"", true, false},
-    {"DoubleQuoteEncoded", {sxoAutoEncodeEntity}, "x\"y", "\"x&quot;y\"", "'x\"y'", true, true},
+    {"NoQuote", {}, "x&y", "\"x&y\"", true, "\"x&y\"", true, true, ""},
+    {"DoubleQuoteOnly", {}, "x\"y", "'x\"y'", true, "'x\"y'", true, true, ""},
+    {"ApostropheOnly", {}, "x'y", "\"x'y\"", true, "\"x'y\"", true, true, ""},
+    // No quote is left: without encoding no text reads back as the value, and the write is
+    // refused. An encoded value reads back through the decoding; a prolog value never does.
+    {"BothQuotes", {}, "\"x'", "", false, "", false, false,
+     "Cannot write the attribute 'a' of 'r': its value holds both quote characters, which needs sxoAutoEncodeValue or "
+     "sxoAutoEncodeEntity"},
+    {"BothQuotesEncoded", {sxoAutoEncodeValue}, "\"x'", "\"&quot;x&apos;\"", false, "", true, false, ""},
+    {"BothQuotesInProlog", {sxoAutoEncodeValue}, "\"x'", "", true, "", false, false,
+     "Cannot write the attribute 'href' of the stylesheet instruction: its value holds both quote characters, and "
+     "values outside a document's tree are never encoded"},
+    {"DoubleQuoteEncoded", {sxoAutoEncodeEntity}, "x\"y", "\"x&quot;y\"", true, "'x\"y'", true, true, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, WriterAttributeQuotes, ::testing::ValuesIn(kQuoteCases),

@@ -179,6 +179,7 @@ TEST(WriterRoundTrip, FileRoundTripOfAFilterList) {
 struct Unrepresentable {
   const char* name;
   std::function<void(TSimpleXML&)> build;
+  bool refused = false;  // the writer refuses it rather than write a text that changes it
 };
 
 class WriterRoundTripLimits : public ::testing::TestWithParam<Unrepresentable> {};
@@ -188,6 +189,10 @@ TEST_P(WriterRoundTripLimits, PredicateRejectsWhatDoesNotComeBack) {
   doc.Root().SetName("r");
   GetParam().build(doc);
   EXPECT_FALSE(IsRepresentable(doc));
+  if (GetParam().refused) {
+    EXPECT_THROW(doc.WriteToString(), ESimpleXMLError);
+    return;
+  }
   const std::string text = doc.WriteToString();
   TSimpleXML back;
   try {
@@ -223,10 +228,12 @@ const Unrepresentable kUnrepresentable[] = {
     {"DeclarationWithBothQuotes", [](TSimpleXML& d) {
        d.Prolog().Add(std::make_unique<TSimpleXMLElemHeader>(nullptr));
        static_cast<TSimpleXMLElemHeader*>(d.Prolog().Item(0))->SetVersion("1\"0'");
-     }},
+     },
+     true},
     {"StylesheetWithBothQuotes", [](TSimpleXML& d) {
        d.Prolog().Add(std::make_unique<TSimpleXMLElemSheet>(nullptr)).Props().Add("href", "'\"");
-     }},
+     },
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, WriterRoundTripLimits, ::testing::ValuesIn(kUnrepresentable),
