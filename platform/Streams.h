@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace korvane {
@@ -25,8 +26,10 @@ public:
   virtual std::int64_t Size() const = 0;
 
   // The whole content when the stream keeps it in memory, else an empty view with a null data
-  // pointer. Readers scan such content in place instead of copying it; the view is valid until
-  // the stream is next written.
+  // pointer. Readers scan such content in place instead of copying it, and so call none of the
+  // other operations but Position and Seek; the view is valid until the stream is next written.
+  // The library's streams show their bytes only as exactly themselves: a class derived from one
+  // is read through its own operations, unless it overrides Contents too.
   virtual std::string_view Contents() const { return {}; }
 
   // Reads exactly count bytes or raises EReadError; writes all bytes or raises EWriteError.
@@ -48,7 +51,10 @@ public:
   std::int64_t Position() const override { return position_; }
   std::int64_t Size() const override { return static_cast<std::int64_t>(size_); }
   // Never a null view: the bytes are in memory even when there are none.
-  std::string_view Contents() const override { return data_ ? std::string_view(data_.get(), size_) : std::string_view("", 0); }
+  std::string_view Contents() const override {
+    if (typeid(*this) != typeid(TMemoryStream)) return {};
+    return data_ ? std::string_view(data_.get(), size_) : std::string_view("", 0);
+  }
 
   const char* Memory() const { return data_.get(); }
   // Bytes added by growing read as zeros.
@@ -78,7 +84,10 @@ public:
   std::int64_t Seek(std::int64_t position) override;
   std::int64_t Position() const override { return position_; }
   std::int64_t Size() const override { return static_cast<std::int64_t>(data_.size()); }
-  std::string_view Contents() const override { return {data_.data(), data_.size()}; }
+  std::string_view Contents() const override {
+    if (typeid(*this) != typeid(TStringStream)) return {};
+    return {data_.data(), data_.size()};
+  }
 
   const std::string& DataString() const { return data_; }
   std::string TakeDataString();
