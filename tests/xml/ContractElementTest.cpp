@@ -219,7 +219,8 @@ protected:
 };
 
 TEST_P(ElementWriteContract, WriterAsksTheCallersElementOnce) {
-  const auto& [kind, road] = GetParam();
+  const KindInfo& kind = std::get<0>(GetParam());
+  const WriteRoad& road = std::get<1>(GetParam());
   const std::string call = std::string(kind.name) + "." + road.call;
   // Its own writer, reached with the indent and document of its place; the text is the kind's.
   {
@@ -341,7 +342,8 @@ protected:
 };
 
 TEST_P(ElementClearContract, ClearOrReleaseReachesTheCallersClass) {
-  const auto& [kind, road] = GetParam();
+  const KindInfo& kind = std::get<0>(GetParam());
+  const ClearRoad& road = std::get<1>(GetParam());
   std::vector<std::string> expected;
   for (const std::string& call : road.calls) expected.push_back(std::string(kind.name) + "." + call);
   auto run = [&](Act act) {

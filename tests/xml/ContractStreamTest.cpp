@@ -180,7 +180,8 @@ protected:
 };
 
 TEST_P(StreamLoadContract, LoadReadsThroughTheCallersStream) {
-  const auto& [row, base] = GetParam();
+  const LoadRow& row = std::get<0>(GetParam());
+  const Base base = std::get<1>(GetParam());
   std::vector<std::string> progress;
   auto load = [&](Act act) {
     Log().clear();

@@ -117,7 +117,9 @@ using RefusedParam = std::tuple<RefusedCase, Before, Target>;
 class WriterRefusal : public ::testing::TestWithParam<RefusedParam> {};
 
 TEST_P(WriterRefusal, RaisesAndWritesNothing) {
-  const auto& [c, before, target] = GetParam();
+  const RefusedCase& c = std::get<0>(GetParam());
+  const Before before = std::get<1>(GetParam());
+  const Target target = std::get<2>(GetParam());
   TSimpleXML doc;
   FillFilterList(doc, before == Before::MoreThanABlock ? 3000 : 1);
   doc.SetOptions(c.options);
