@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/TypeInfo.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,7 @@
 namespace korvane {
 namespace {
 
-enum TGreek : std::uint8_t { grAlpha, grBeta, grGamma };
-inline constexpr std::string_view kGreekNames[] = {"Alpha", "Beta", "Gamma"};
-inline constexpr TTypeInfo kGreekInfo = DescribeEnumeration<TGreek>("TGreek", kGreekNames);
-inline constexpr TTypeInfo kGreekSetInfo = DescribeSet("TGreekSet", kGreekInfo);
+using namespace korvane::testtypes;
 // The members Beta..Gamma of TGreek.
 inline constexpr TTypeInfo kLateGreekInfo{tkEnumeration, "TLateGreek", otUByte, 1, 2, &kGreekInfo, {}, {}, nullptr};
 inline constexpr TTypeInfo kSmallInfo = DescribeSubrange<std::uint8_t>("TSmall", 3, 20);

@@ -6,6 +6,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/TypeInfo.h"
 #include "storage/ContractRecording.h"
+#include "support/TestTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -53,10 +54,7 @@ struct StorageWorld {
 
 using Row = TContractRow<StorageWorld>;
 
-enum TGreek : std::uint8_t { grAlpha, grBeta, grGamma };
-inline constexpr std::string_view kGreekNames[] = {"Alpha", "Beta", "Gamma"};
-inline constexpr TTypeInfo kGreekInfo = DescribeEnumeration<TGreek>("TGreek", kGreekNames);
-inline constexpr TTypeInfo kGreekSetInfo = DescribeSet("TGreekSet", kGreekInfo);
+using namespace korvane::testtypes;
 inline constexpr TIdentMapEntry kColorMap[] = {{0x0000FF, "clRed"}, {0x00FF00, "clLime"}};
 inline constexpr TTypeInfo kColorInfo = DescribeInteger<std::int32_t>("TColor", kColorMap);
 inline constexpr TTypeInfo kPlainInfo = DescribeInteger<std::int32_t>("TPlain");

@@ -2,16 +2,14 @@
 // reads and writes call, in which order, by the options (see ContractStorage.h).
 
 #include "ContractStorage.h"
+#include "support/TestTypes.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane::contract {
 namespace {
 
-enum TGreek : std::uint8_t { grAlpha, grBeta, grGamma };
-inline constexpr std::string_view kGreekNames[] = {"Alpha", "Beta", "Gamma"};
-inline constexpr TTypeInfo kGreekInfo = DescribeEnumeration<TGreek>("TGreek", kGreekNames);
-inline constexpr TTypeInfo kGreekSetInfo = DescribeSet("TGreekSet", kGreekInfo);
+using namespace korvane::testtypes;
 inline constexpr TIdentMapEntry kColorMap[] = {{0x0000FF, "clRed"}, {0x00FF00, "clLime"}};
 inline constexpr TTypeInfo kColorInfo = DescribeInteger<std::int32_t>("TColor", kColorMap);
 inline constexpr TTypeInfo kTripleInfo = DescribeSubrange<std::uint8_t>("TTriple", 0, 2);

@@ -4,6 +4,7 @@
 #include "platform/StringList.h"
 #include "platform/TypeInfo.h"
 #include "storage/StorageErrors.h"
+#include "support/TestTypes.h"
 #include "xmlstorage/AppXMLStorage.h"
 #include "xmlstorage/TreeText.h"
 
@@ -319,10 +320,7 @@ TEST_F(XmlNodes, PathIsFolder) {
   }
 }
 
-enum TGreek : std::uint8_t { grAlpha, grBeta, grGamma };
-inline constexpr std::string_view kGreekNames[] = {"Alpha", "Beta", "Gamma"};
-inline constexpr TTypeInfo kGreekInfo = DescribeEnumeration<TGreek>("TGreek", kGreekNames);
-inline constexpr TTypeInfo kGreekSetInfo = DescribeSet("TGreekSet", kGreekInfo);
+using namespace korvane::testtypes;
 
 TEST_F(XmlNodes, SetWrittenAsAFolderReadsBackAsOne) {
   storage.StorageOptions().SetSetAsString(false);

@@ -4,6 +4,7 @@
 
 #include "platform/DateTimeText.h"
 #include "platform/TypeInfo.h"
+#include "support/TestTypes.h"
 #include "xmlstorage/AppXMLStorage.h"
 #include "support/TempFolder.h"
 
@@ -21,10 +22,7 @@ namespace {
 
 using testing::TempFolder;
 
-enum TGreek : std::uint8_t { grAlpha, grBeta, grGamma };
-inline constexpr std::string_view kGreekNames[] = {"Alpha", "Beta", "Gamma"};
-inline constexpr TTypeInfo kGreekInfo = DescribeEnumeration<TGreek>("TGreek", kGreekNames);
-inline constexpr TTypeInfo kGreekSetInfo = DescribeSet("TGreekSet", kGreekInfo);
+using namespace korvane::testtypes;
 inline constexpr TIdentMapEntry kColorMap[] = {{0x0000FF, "clRed"}, {0x00FF00, "clLime"}, {-1, "clNone"}};
 inline constexpr TTypeInfo kColorInfo = DescribeInteger<std::int32_t>("TColor", kColorMap);
 inline constexpr TTypeInfo kCardinalInfo = DescribeInteger<std::uint32_t>("Cardinal");
