@@ -19,8 +19,9 @@
 // new one. Writing raises ESimpleXMLError, and writes nothing to its target, for an attribute
 // value it would change: one that holds both quote characters where nothing encodes it (a plain
 // document without sxoAutoEncodeValue, sxoAutoEncodeEntity or an OnEncodeValue handler; the
-// prolog's pseudo-attributes always). The model raises only for misuse (a negative list index, an element moved into itself)
-// and for a text of 4 GiB or more; IntValue gives -1 for a text that is no number.
+// prolog's pseudo-attributes always). The model raises only for misuse (a negative list index,
+// an element moved into itself) and for a text of 4 GiB or more; IntValue gives -1 for a text
+// that is no number.
 
 #include "platform/Component.h"
 #include "platform/EnumSet.h"
