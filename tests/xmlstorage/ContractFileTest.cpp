@@ -282,5 +282,30 @@ TEST(XmlContractFile, AutoReloadReadsTheFileOncePerPrimitive) {
   }
 }
 
+// The names a load brings are decoded by the storage, not by the document: a descendant's Reload
+// or SetStoreText that hands the content to the library's still gives paths the names they were
+// written from.
+TEST(XmlContractFile, NamesAreDecodedWhateverRoadLoadsTheContent) {
+  const std::string encoded = "<Configuration><a&amp;b>7</a&amp;b></Configuration>";
+  const FileRow rows[] = {
+      {"Reload", [&](TFileStage& st) { WriteFileBytes(st.a, encoded); },
+       [](TFileStage& st) { st.s->Reload(); return st.s->ReadString("a&b", "missing"); }, {"Reload"},
+       {"Reload(a.xml)"}, "7"},
+      {"SetStoreText", nullptr,
+       [&](TFileStage& st) { st.s->SetStoreText(encoded); return st.s->ReadString("a&b", "missing"); },
+       {"SetStoreText"}, {"SetStoreText(" + encoded + ")"}, "7"},
+  };
+  for (const FileRow& row : rows) {
+    SCOPED_TRACE(row.road);
+    TFileStage st;
+    st.s->StorageOptions().SetAutoEncodeValue(true);
+    if (row.setup) row.setup(st);
+    st.log.Clear();
+    EXPECT_EQ(Outcome([&] { return row.act(st); }), row.result);
+    EXPECT_EQ(st.Of(row.watch), row.calls);
+    st.s->SetReadOnly(true);
+  }
+}
+
 }  // namespace
 }  // namespace korvane::contract
