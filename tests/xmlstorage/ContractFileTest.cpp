@@ -247,11 +247,11 @@ TEST(XmlContractFile, AutoReloadReadsTheFileOncePerPrimitive) {
       "<Configuration><A>12</A><F>0000000000000080FF3F</F><B>TRUE</B><L><Count>1</Count><Item0>x</Item0></L>"
       "</Configuration>";
   TCallLog log;
+  int names = 0;  // the name handlers count here until the storages are gone
   TAppXMLFileStorage plain;
   TContractXMLStorage derived(log);
   for (TAppXMLFileStorage* storage : {&plain, static_cast<TAppXMLFileStorage*>(&derived)}) {
     SCOPED_TRACE(storage->ClassName());
-    int names = 0;
     storage->SetLocation(flCustom);
     storage->SetFileName(fileName);
     storage->SetOnGetFileName([&](TCustomAppStorage&, std::string&) { ++names; });

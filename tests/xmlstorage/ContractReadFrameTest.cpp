@@ -216,9 +216,9 @@ TEST(XmlContractReadFrame, APlainStorageReadsAnExistingValueInOneWalk) {
   const std::string fileName = folder.File("walk.xml");
   testing::WriteFileBytes(fileName, "<Configuration><A>12</A><S>text</S></Configuration>");
   TCallLog log;
+  int names = 0;  // the name handlers count here until the storages are gone
   TAppXMLFileStorage plain;
   TContractXMLStorage derived(log);
-  int names = 0;
   struct Road {
     const char* name;
     std::function<std::string(TCustomAppStorage&)> act;
