@@ -123,7 +123,10 @@ TEST(XmlContractFile, ReloadFlushAndRenaming) {
          const std::string temp = st.folder.File("temp");
          std::filesystem::create_directory(temp);
          WriteFileBytes(temp + static_cast<char>(std::filesystem::path::preferred_separator) + "a.xml", Document("4"));
+         // The temporary-files folder comes from TMPDIR on POSIX, from TMP (else TEMP) on Windows.
          testing::ScopedEnv tmpdir("TMPDIR", temp.c_str());
+         testing::ScopedEnv tmp("TMP", temp.c_str());
+         testing::ScopedEnv tempVar("TEMP", temp.c_str());
          st.s->SetLocation(flTemp);
          return A(st);
        },
