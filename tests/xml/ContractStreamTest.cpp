@@ -4,6 +4,7 @@
 // bytes in place only when they are exactly the library's, or when the caller's class says so
 // itself by overriding Contents.
 #include "ContractSupport.h"
+#include "ReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,9 @@
 namespace korvane::contract {
 namespace {
 
-// A stream of the caller's on one of three bases, each operation logged and acting as told.
-class Plain : public TStream {
-public:
-  explicit Plain(std::string text) : inner_(std::move(text)) {}
-  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
-  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
-  std::int64_t Seek(std::int64_t position) override { return inner_.Seek(position); }
-  std::int64_t Position() const override { return inner_.Position(); }
-  std::int64_t Size() const override { return inner_.Size(); }
-
-private:
-  TStringStream inner_;
-};
+// A stream of the caller's on one of three bases, each operation logged and acting as told: a
+// plain stream that keeps its bytes to itself, the memory stream, the string stream.
+using Plain = readertest::TOpaqueStream;
 
 class Memory : public TMemoryStream {
 public:

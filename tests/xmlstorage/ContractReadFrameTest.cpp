@@ -9,15 +9,6 @@
 namespace korvane::contract {
 namespace {
 
-void Seed(TStage& st) {
-  st.s.WriteInteger("A", 12);
-  st.s.WriteString("S", "text");
-  st.s.WriteInteger("L\\Count", 2);
-  st.s.WriteString("L\\Item0", "a");
-  st.s.WriteString("L\\Item1", "b");
-  st.s.WriteString("L\\X", "x");
-}
-
 void Defaults(TStage& st, bool notExists, bool convertError) {
   st.s.StorageOptions().SetDefaultIfValueNotExists(notExists);
   st.s.StorageOptions().SetDefaultIfReadConvertError(convertError);

@@ -440,6 +440,16 @@ struct TStage {
   }
 };
 
+// The values most rows read: an integer, a text, and a list with two items and one other value.
+inline void Seed(TStage& st) {
+  st.s.WriteInteger("A", 12);
+  st.s.WriteString("S", "text");
+  st.s.WriteInteger("L\\Count", 2);
+  st.s.WriteString("L\\Item0", "a");
+  st.s.WriteString("L\\Item1", "b");
+  st.s.WriteString("L\\X", "x");
+}
+
 struct ContractRow {
   const char* road;                                           // public operation or event, and the case
   std::function<void(TStage&)> setup;                         // options, content, plants

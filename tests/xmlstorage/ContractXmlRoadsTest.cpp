@@ -10,15 +10,6 @@
 namespace korvane::contract {
 namespace {
 
-void Seed(TStage& st) {
-  st.s.WriteInteger("A", 12);
-  st.s.WriteString("S", "text");
-  st.s.WriteInteger("L\\Count", 2);
-  st.s.WriteString("L\\Item0", "a");
-  st.s.WriteString("L\\Item1", "b");
-  st.s.WriteString("L\\X", "x");
-}
-
 std::function<void(TStage&)> Plant(std::function<void(TPlants&)> plant, bool autoFlush = false) {
   return [=](TStage& st) {
     st.s.SetAutoFlush(autoFlush);
