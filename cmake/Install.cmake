@@ -1,7 +1,7 @@
 # Install rules, the CMake package Korvane, the pkg-config file and the packages (cpack: a Debian
 # package and a tar archive). Installed tree:
 #   bin/tovu
-#   include/korvane/{platform,xml,storage,xmlstorage}/*.h    (the include root the headers expect)
+#   include/korvane/{platform,xml,storage,xmlstorage}/...   (the public headers; the include root they expect)
 #   lib/libkorvane_{platform,xml,storage,xmlstorage}.a
 #   lib/cmake/Korvane/                                      (find_package(Korvane 0.1 CONFIG))
 #   lib/pkgconfig/korvane.pc
@@ -10,10 +10,31 @@ include(CMakePackageConfigHelpers)
 set(KORVANE_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Korvane")
 set(korvane_libraries korvane_platform korvane_xml korvane_storage korvane_xmlstorage)
 
-foreach(dir platform xml storage xmlstorage)
-  # The system code folders hold sources and their private helpers only.
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/${dir}/" DESTINATION "${KORVANE_INSTALL_INCLUDE_ROOT}/${dir}"
-          FILES_MATCHING PATTERN "*.h" PATTERN "posix" EXCLUDE PATTERN "windows" EXCLUDE)
+# The installed headers are the chief headers of the libraries and what they include, followed
+# from include to include: the API, the internal headers its inline code needs (xml/detail/), and
+# the platform headers it names. A header only .cpp files use stays out of the installed tree.
+function(korvane_header_closure out)
+  set(pending ${ARGN})
+  set(found "")
+  while(pending)
+    list(POP_FRONT pending header)
+    if(header IN_LIST found)
+      continue()
+    endif()
+    list(APPEND found "${header}")
+    file(STRINGS "${PROJECT_SOURCE_DIR}/${header}" includes REGEX "^#include \"[^\"]+\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+      list(APPEND pending "${included}")
+    endforeach()
+  endwhile()
+  list(SORT found)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+korvane_header_closure(KORVANE_PUBLIC_HEADERS xml/SimpleXml.h storage/AppStorage.h xmlstorage/AppXMLStorage.h)
+foreach(header IN LISTS KORVANE_PUBLIC_HEADERS)
+  get_filename_component(folder "${header}" DIRECTORY)
+  install(FILES "${PROJECT_SOURCE_DIR}/${header}" DESTINATION "${KORVANE_INSTALL_INCLUDE_ROOT}/${folder}")
 endforeach()
 install(TARGETS ${korvane_libraries} EXPORT KorvaneTargets
         ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"

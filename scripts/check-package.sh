@@ -68,6 +68,14 @@ for path in ./usr/bin/tovu ./usr/include/korvane/xmlstorage/AppXMLStorage.h \
             ./usr/lib/cmake/Korvane/KorvaneTargets.cmake ./usr/lib/pkgconfig/korvane.pc; do
   grep -qx "$path" "$contents" || fail "$deb lacks $path"
 done
+# The public headers only: of the XML library its chief header and the internal headers its
+# inline code needs; none that only the sources use.
+internal="$(grep -E '^\./usr/include/korvane/.*\.h$' "$contents" |
+            grep -vE '/xml/(SimpleXml\.h|detail/[A-Za-z]+\.h)$|/(storage|xmlstorage|platform)/' || true)"
+[ -z "$internal" ] || fail "$deb installs internal headers: $internal"
+for header in xml/Reader.h xml/ByteScan.h xml/TreeChanges.h xml/TreeWriter.h storage/PathSegments.h; do
+  if grep -qx "./usr/include/korvane/$header" "$contents"; then fail "$deb installs $header"; fi
+done
 # Nothing of the build, the tests or the sources' system folders.
 if grep -E 'test|/posix/|/windows/|CMakeFiles' "$contents"; then fail "$deb holds files it should not"; fi
 echo "$deb: $(grep -vc '/$' "$contents") files, the expected ones among them"

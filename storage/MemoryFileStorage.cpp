@@ -1,6 +1,6 @@
 // The memory-file storage base: file name, location and the loading rules.
 
-#include "storage/MemoryFileStorage.h"
+#include "storage/AppStorage.h"
 
 #include "platform/FileSystem.h"
 

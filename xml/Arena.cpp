@@ -1,5 +1,5 @@
 // Slabs, chunks and pieces of a document's arena.
-#include "xml/Arena.h"
+#include "xml/detail/Arena.h"
 
 #include "platform/PageMemory.h"
 
@@ -18,7 +18,7 @@
 #define KORVANE_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
-namespace korvane {
+namespace korvane::xmldetail {
 namespace {
 
 // Slabs grow from one chunk to this many, so that a small document takes little and a large one
@@ -238,4 +238,4 @@ void TXmlArena::FreeBlock(void* block) noexcept {
   std::free(header);
 }
 
-}  // namespace korvane
+}  // namespace korvane::xmldetail

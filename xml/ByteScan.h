@@ -18,7 +18,7 @@
 #define KORVANE_SCAN_SSE2 0
 #endif
 
-namespace korvane::xmlread::scan {
+namespace korvane::xmldetail {
 
 #if KORVANE_SCAN_SSE2
 inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -103,4 +103,4 @@ KORVANE_ALWAYS_INLINE const char* FindTextEnd(const char* p, const char* lim, bo
   return p;
 }
 
-}  // namespace korvane::xmlread::scan
+}  // namespace korvane::xmldetail

@@ -11,11 +11,11 @@ namespace korvane {
 
 namespace {
 
-struct NamedEntity {
+struct TNamedEntity {
   std::string_view name;  // after the '&', with the ';'
   char character;
 };
-constexpr NamedEntity namedEntities[] = {
+constexpr TNamedEntity namedEntities[] = {
     {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}, {"quot;", '"'},
 };
 
@@ -84,7 +84,7 @@ std::size_t DecodeInPlace(char* text, std::size_t size, std::size_t from, bool n
       continue;
     }
     bool matched = false;
-    for (const NamedEntity& entity : namedEntities) {
+    for (const TNamedEntity& entity : namedEntities) {
       if (StartsWithIgnoreCase(all.substr(i + 1), entity.name)) {
         text[out++] = entity.character;
         i += 1 + entity.name.size();
@@ -106,7 +106,7 @@ void DecodeXmlText(std::string& Text) {
   // Most texts are short and hold no reference: the scan costs no library call.
   const char* const begin = Text.data();
   const char* const end = begin + Text.size();
-  const char* const amp = xmlread::scan::FindEither(begin, end, '&', '&');
+  const char* const amp = xmldetail::FindEither(begin, end, '&', '&');
   if (amp == end) return;
   const auto first = static_cast<std::size_t>(amp - begin);
   Text.resize(DecodeInPlace(Text.data(), Text.size(), first, true));

@@ -4,7 +4,7 @@
 
 namespace korvane {
 
-TSimpleXML::TSimpleXML() : arena_(TXmlArena::Create()), prolog_(std::make_unique<TSimpleXMLElemsProlog>()) {
+TSimpleXML::TSimpleXML() : arena_(xmldetail::TXmlArena::Create()), prolog_(std::make_unique<TSimpleXMLElemsProlog>()) {
   try {
     root_ = TSimpleXMLElem::MakeForTree<TSimpleXMLElemClassic>(arena_.get(), nullptr);
     root_->SetDocument(this);
@@ -17,14 +17,14 @@ TSimpleXML::TSimpleXML() : arena_(TXmlArena::Create()), prolog_(std::make_unique
 TSimpleXML::~TSimpleXML() {
   // The tree first, then the arena it lives in (declared before it, released after it). Where
   // the tree holds all the arena has handed out, both go at once.
-  if (xmlmodel::TTreeRelease::ReleaseWithArena(*root_, *arena_))
+  if (xmldetail::TTreeRelease::ReleaseWithArena(*root_, *arena_))
     static_cast<void>(root_.release());
   else
     root_.reset();
   prolog_.reset();
 }
 
-void TSimpleXML::ReleaseCachedMemory() noexcept { TXmlArena::ReleaseCachedSlabs(); }
+void TSimpleXML::ReleaseCachedMemory() noexcept { xmldetail::TXmlArena::ReleaseCachedSlabs(); }
 
 void TSimpleXML::SetIndentString(std::string_view Value) {
   for (char c : Value)

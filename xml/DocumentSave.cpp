@@ -15,7 +15,7 @@ namespace {
 // The target of WriteToString when no stream handler is set. The writer only appends; the text
 // is kept in blocks of growing size and joined once at the end, so no byte is copied more than
 // twice and a text of unknown length never goes through a series of ever larger reallocations.
-class TextBuilder : public TStream {
+class TTextBuilder : public TStream {
 public:
   std::size_t Read(void*, std::size_t) override { return 0; }
   std::size_t Write(const void* buffer, std::size_t count) override {
@@ -81,7 +81,7 @@ void TSimpleXML::WriteDocument(TStream& Stream, bool Guarded) {
   if (onEncodeStream_) encoded = std::make_unique<TMemoryStream>();
   TStream& target = encoded ? static_cast<TStream&>(*encoded) : Stream;
 
-  xmlwriter::Output out(target);
+  xmldetail::TWriterOutput out(target);
   // A write the writer refuses leaves the caller's stream untouched. A text that fits the output
   // block is checked as it is written, before any of it goes out; only a larger one, or one with
   // an element that writes itself, costs a check of the whole document before its first byte
@@ -91,7 +91,7 @@ void TSimpleXML::WriteDocument(TStream& Stream, bool Guarded) {
     out.SetGate(
         [](void* document) {
           auto* self = static_cast<TSimpleXML*>(document);
-          xmlwriter::CheckWritable(*self->prolog_, *self->root_);
+          xmldetail::CheckWritable(*self->prolog_, *self->root_);
         },
         this);
   }
@@ -103,15 +103,15 @@ void TSimpleXML::WriteDocument(TStream& Stream, bool Guarded) {
       saveTotal_ = static_cast<std::int32_t>(std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));
       savePosition_ = 0;
       onSaveProgress_(*this, 0, saveTotal_);
-      xmlwriter::TreeWriter writer(out, this);
+      xmldetail::TTreeWriter writer(out, this);
       writer.WriteProlog(*prolog_);
-      writer.WriteElement(*root_, xmlwriter::KindOf(*root_), "");
+      writer.WriteElement(*root_, xmldetail::KindOf(*root_), "");
       out.FlushLast();
       if (onSaveProgress_) onSaveProgress_(*this, saveTotal_, saveTotal_);
     } else {
-      xmlwriter::TreeWriter writer(out, nullptr);
+      xmldetail::TTreeWriter writer(out, nullptr);
       writer.WriteProlog(*prolog_);
-      writer.WriteElement(*root_, xmlwriter::KindOf(*root_), "");
+      writer.WriteElement(*root_, xmldetail::KindOf(*root_), "");
       out.FlushLast();
     }
   } catch (...) {
@@ -127,7 +127,7 @@ void TSimpleXML::WriteDocument(TStream& Stream, bool Guarded) {
 
 std::string TSimpleXML::WriteToString() {
   if (!onEncodeStream_) {
-    TextBuilder text;
+    TTextBuilder text;
     WriteDocument(text, false);
     return text.Take();
   }

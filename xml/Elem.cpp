@@ -10,7 +10,7 @@
 
 namespace korvane {
 
-namespace xmlmodel {
+namespace xmldetail {
 
 TElemExtras::TElemExtras() = default;
 
@@ -20,7 +20,7 @@ TElemExtras::~TElemExtras() {
   props.reset();
 }
 
-void TElemBody::MakeRoomBelow(TXmlArena* arena) {
+void TElemBody::MakeRoomBelow(xmldetail::TXmlArena* arena) {
   if (!IsShort()) return;
   // The value is copied out before anything changes: a failure leaves it where it was.
   unsigned char tail[kWord];
@@ -30,7 +30,7 @@ void TElemBody::MakeRoomBelow(TXmlArena* arena) {
   std::memcpy(bytes_ + kWord, tail, kWord);
 }
 
-void TElemBody::SetValueElsewhere(std::string_view text, TXmlArena* arena) {
+void TElemBody::SetValueElsewhere(std::string_view text, xmldetail::TXmlArena* arena) {
   if (IsShort()) {
     // Too long to stay in place: it goes to the second word.
     unsigned char tail[kWord];
@@ -52,7 +52,7 @@ void TElemBody::SetValueElsewhere(std::string_view text, TXmlArena* arena) {
   Tail::Assign(bytes_ + kWord, text, arena);
 }
 
-void TElemBody::SetChildrenBesideValue(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena) {
+void TElemBody::SetChildrenBesideValue(std::unique_ptr<TSimpleXMLElems> list, xmldetail::TXmlArena* arena) {
   if (TElemExtras* extras = Extras()) {
     extras->children = std::move(list);
     return;
@@ -61,7 +61,7 @@ void TElemBody::SetChildrenBesideValue(std::unique_ptr<TSimpleXMLElems> list, TX
   SetBelow(reinterpret_cast<std::uintptr_t>(list.release()));
 }
 
-TElemExtras& TElemBody::MakeExtras(TXmlArena* arena) {
+TElemExtras& TElemBody::MakeExtras(xmldetail::TXmlArena* arena) {
   if (TElemExtras* extras = Extras()) return *extras;
   MakeRoomBelow(arena);
   auto extras = std::make_unique<TElemExtras>();
@@ -89,7 +89,7 @@ void TElemBody::ReleaseBelowNow() noexcept {
   SetBelow(0);
 }
 
-}  // namespace xmlmodel
+}  // namespace xmldetail
 
 namespace {
 
@@ -107,13 +107,13 @@ std::int64_t TextToInt(std::string_view text) {
 
 }  // namespace
 
-void RaisePackedTextTooLong() { throw ESimpleXMLError("Text too long: 4 GiB or more"); }
+void xmldetail::RaisePackedTextTooLong() { throw ESimpleXMLError("Text too long: 4 GiB or more"); }
 
 TSimpleXMLElem::~TSimpleXMLElem() {
   up_.SetParent(nullptr);
   TSimpleXMLElem::Clear();
   body_.ReleaseBelow();
-  TXmlArena* arena = Arena();
+  xmldetail::TXmlArena* arena = Arena();
   name_.Release(arena);
   body_.ReleaseValue(arena);
 }
@@ -125,7 +125,7 @@ void TSimpleXMLElem::operator delete(TSimpleXMLElem* Element, std::destroying_de
   void* memory = dynamic_cast<void*>(Element);
   Element->~TSimpleXMLElem();
   if (inArena)
-    TXmlArena::Of(memory).Deallocate(memory, sizeof(TSimpleXMLElem));
+    xmldetail::TXmlArena::Of(memory).Deallocate(memory, sizeof(TSimpleXMLElem));
   else
     ::operator delete(memory);
 }
@@ -168,7 +168,7 @@ void TSimpleXMLElem::Rename(std::string_view Value) {
   name_.Assign(Value, Arena());  // Value may have been a view of the old name: not used after this
   // A root's name leads the paths of some users, and an entry's name is what walks look for.
   // An element in no list below a parent is neither: no walk can find it by its name.
-  if (holder != nullptr || Parent() == nullptr) xmltree::NoteChange();
+  if (holder != nullptr || Parent() == nullptr) xmldetail::NoteChange();
   if (follows) {
     ClearEntryName();  // the entry takes the new name
     holder->IndexChanged();
@@ -190,7 +190,7 @@ TSimpleXML* TSimpleXMLElem::Document() const {
   return extras != nullptr ? extras->document : nullptr;
 }
 
-KORVANE_ALWAYS_INLINE std::unique_ptr<TSimpleXMLElems> TSimpleXMLElem::MakeChildList(TXmlArena* arena) {
+KORVANE_ALWAYS_INLINE std::unique_ptr<TSimpleXMLElems> TSimpleXMLElem::MakeChildList(xmldetail::TXmlArena* arena) {
   if (arena == nullptr) return std::make_unique<TSimpleXMLElems>(this);
   void* memory = arena->Allocate(sizeof(TSimpleXMLElems));
   std::unique_ptr<TSimpleXMLElems> list(::new (memory) TSimpleXMLElems(this));
@@ -200,7 +200,7 @@ KORVANE_ALWAYS_INLINE std::unique_ptr<TSimpleXMLElems> TSimpleXMLElem::MakeChild
 
 TSimpleXMLElems& TSimpleXMLElem::Children() {
   if (TSimpleXMLElems* children = ChildrenIfAny()) return *children;
-  TXmlArena* arena = Arena();
+  xmldetail::TXmlArena* arena = Arena();
   std::unique_ptr<TSimpleXMLElems> list = MakeChildList(arena);
   TSimpleXMLElems& result = *list;
   body_.SetChildren(std::move(list), arena);
@@ -210,7 +210,7 @@ TSimpleXMLElems& TSimpleXMLElem::Children() {
 void TSimpleXMLElem::AdoptParsedChildren(std::span<TSimpleXMLElem* const> children) {
   if (children.size() > static_cast<std::size_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
   const auto count = static_cast<std::uint32_t>(children.size());
-  TXmlArena* arena = Arena();
+  xmldetail::TXmlArena* arena = Arena();
   std::unique_ptr<TSimpleXMLElems> list = MakeChildList(arena);
   list->entries_.Reserve(arena, count);
   TSimpleXMLElems& adopted = *list;

@@ -6,14 +6,14 @@
 #include <cstring>
 
 namespace korvane {
-namespace xmlenc {
+namespace xmldetail {
 namespace {
 
 // Per byte: 0 copies it; otherwise the length of its replacement. The tables differ only in
 // bytes 0x80-0xFF.
-struct Table {
+struct TEncodeTable {
   std::array<unsigned char, 256> width{};
-  constexpr explicit Table(bool highBytes) {
+  constexpr explicit TEncodeTable(bool highBytes) {
     width['"'] = 6;   // &quot;
     width['&'] = 5;   // &amp;
     width['\''] = 6;  // &apos;
@@ -24,10 +24,10 @@ struct Table {
   }
 };
 
-constexpr Table kEntities(false);
-constexpr Table kXmlText(true);
+constexpr TEncodeTable kEntities(false);
+constexpr TEncodeTable kXmlText(true);
 
-const Table* TableFor(EncodeMode Mode) {
+const TEncodeTable* TableFor(EncodeMode Mode) {
   switch (Mode) {
     case EncodeMode::Entities: return &kEntities;
     case EncodeMode::XmlText: return &kXmlText;
@@ -63,7 +63,7 @@ char* Replace(char* out, unsigned char c) {
 }  // namespace
 
 std::size_t EncodedLength(std::string_view Text, EncodeMode Mode) {
-  const Table* table = TableFor(Mode);
+  const TEncodeTable* table = TableFor(Mode);
   if (table == nullptr) return Text.size();
   std::size_t length = Text.size();
   for (unsigned char c : Text)
@@ -72,7 +72,7 @@ std::size_t EncodedLength(std::string_view Text, EncodeMode Mode) {
 }
 
 char* EncodeTo(char* Out, std::string_view Text, EncodeMode Mode) {
-  const Table* table = TableFor(Mode);
+  const TEncodeTable* table = TableFor(Mode);
   if (table == nullptr) {
     if (!Text.empty()) std::memcpy(Out, Text.data(), Text.size());
     return Out + Text.size();
@@ -113,22 +113,22 @@ char QuoteAttributeValue(std::string_view Value, std::string& Scratch, std::stri
   return '"';
 }
 
-}  // namespace xmlenc
+}  // namespace xmldetail
 
 namespace {
 
-std::string Encode(std::string_view Text, xmlenc::EncodeMode Mode) {
+std::string Encode(std::string_view Text, xmldetail::EncodeMode Mode) {
   // Sized exactly up front: one allocation, nothing to cut back afterwards.
   std::string result;
-  xmlenc::AppendEncoded(result, Text, Mode);
+  xmldetail::AppendEncoded(result, Text, Mode);
   return result;
 }
 
 }  // namespace
 
-std::string EncodeXmlText(std::string_view Text) { return Encode(Text, xmlenc::EncodeMode::XmlText); }
+std::string EncodeXmlText(std::string_view Text) { return Encode(Text, xmldetail::EncodeMode::XmlText); }
 
-std::string EncodeEntities(std::string_view Text) { return Encode(Text, xmlenc::EncodeMode::Entities); }
+std::string EncodeEntities(std::string_view Text) { return Encode(Text, xmldetail::EncodeMode::Entities); }
 
 void TSimpleXML::EncodeValue(std::string& Value) {
   if (onEncodeValue_) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::xmlenc {
+namespace korvane::xmldetail {
 
 enum class EncodeMode {
   None,      // bytes go out as they are
@@ -31,4 +31,4 @@ void AppendEncoded(std::string& Out, std::string_view Text, EncodeMode Mode);
 // in Value itself or, when rewritten, in Scratch.
 char QuoteAttributeValue(std::string_view Value, std::string& Scratch, std::string_view& Inner);
 
-}  // namespace korvane::xmlenc
+}  // namespace korvane::xmldetail

@@ -1,9 +1,9 @@
-#include "xml/EntryArray.h"
+#include "xml/detail/EntryArray.h"
 
 #include <cstring>
 #include <new>
 
-namespace korvane {
+namespace korvane::xmldetail {
 
 namespace {
 
@@ -76,4 +76,4 @@ void TEntryArray::Erase(std::uint32_t position) {
   --count_;
 }
 
-}  // namespace korvane
+}  // namespace korvane::xmldetail

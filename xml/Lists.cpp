@@ -11,11 +11,11 @@
 
 namespace korvane {
 
-namespace xmltree {
+namespace xmldetail {
 std::atomic<std::uint64_t> changes{0};
-}  // namespace xmltree
+}  // namespace xmldetail
 
-std::uint64_t XmlTreeChangeCount() noexcept { return xmltree::changes.load(std::memory_order_relaxed); }
+std::uint64_t XmlTreeChangeCount() noexcept { return xmldetail::changes.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -41,7 +41,7 @@ void TSimpleXMLElems::operator delete(TSimpleXMLElems* List, std::destroying_del
   void* memory = dynamic_cast<void*>(List);
   List->~TSimpleXMLElems();
   if (inArena)
-    TXmlArena::Of(memory).Deallocate(memory, sizeof(TSimpleXMLElems));
+    xmldetail::TXmlArena::Of(memory).Deallocate(memory, sizeof(TSimpleXMLElems));
   else
     ::operator delete(memory);
 }
@@ -73,13 +73,13 @@ void TSimpleXMLElems::Clear() {
 
 void TSimpleXMLElems::IndexChanged() {
   DropIndex();
-  xmltree::NoteChange();
+  xmldetail::NoteChange();
 }
 
 std::unique_ptr<TNameIndex>* TSimpleXMLElems::IndexSlot() const {
   const TSimpleXMLElem* owner = parent_.Pointer();
   if (owner == nullptr) return nullptr;
-  xmlmodel::TElemExtras* extras = owner->body_.Extras();
+  xmldetail::TElemExtras* extras = owner->body_.Extras();
   return extras != nullptr && extras->children.get() == this ? &extras->childIndex : nullptr;
 }
 
@@ -172,8 +172,8 @@ void TSimpleXMLElems::Append(TSimpleXMLElem& Element) {
   CheckNotInside(Element);
   Reserve(Count() + 1);  // so that taking it in cannot fail once it is out of its list
   // It leaves one tree for another, or for another place in its own.
-  if (TXmlArena* arena = Element.Arena()) arena->MarkMixed();
-  if (TXmlArena* arena = Arena()) arena->MarkMixed();
+  if (xmldetail::TXmlArena* arena = Element.Arena()) arena->MarkMixed();
+  if (xmldetail::TXmlArena* arena = Arena()) arena->MarkMixed();
   Take(holder->Extract(Element), true);
 }
 
@@ -191,7 +191,7 @@ KORVANE_ALWAYS_INLINE TSimpleXMLElem& TSimpleXMLElems::TakeHere(std::unique_ptr<
   taken->up_.SetHolder(this, appended);
   taken->ClearEntryName();  // the entry takes the element's current name
   entries_.Push(taken);
-  if (counted) xmltree::NoteChange();
+  if (counted) xmldetail::NoteChange();
   // The new entry is the last of its name, so a valid index stays valid. Only a list that was
   // longer than a scan when searched has one.
   if (count > kScanMax)

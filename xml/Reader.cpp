@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace korvane::xmlread {
+namespace korvane::xmldetail {
 
 TReader::TReader(TStream& stream, TSimpleXML* document)
     : stream_(stream), progress_(document != nullptr && document->OnLoadProgress() ? document : nullptr) {
@@ -130,4 +130,4 @@ void TReader::Fail(std::string message, std::int64_t offset) {
 
 void TReader::Finish(std::int64_t back) { stream_.Seek(Pos() - back); }
 
-}  // namespace korvane::xmlread
+}  // namespace korvane::xmldetail

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvane::xmlread {
+namespace korvane::xmldetail {
 
 inline constexpr std::size_t ChunkSize = 8192;
 
@@ -33,9 +33,9 @@ enum CharClass : std::uint8_t {
   ccTagStop = 8,   // what tells an ordinary element in a child list: space ':' '>' '/'
 };
 
-struct CharTable {
+struct TCharTable {
   std::array<std::uint8_t, 256> bits{};
-  constexpr CharTable() {
+  constexpr TCharTable() {
     for (int c = 0; c < 256; ++c) {
       const bool space = c == '\t' || c == '\n' || c == '\r' || c == ' ';
       const bool attr = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -47,7 +47,7 @@ struct CharTable {
     }
   }
 };
-inline constexpr CharTable Chars{};
+inline constexpr TCharTable Chars{};
 
 inline bool Is(char c, CharClass cls) { return (Chars.bits[static_cast<unsigned char>(c)] & cls) != 0; }
 inline bool IsWhitespace(char c) { return Is(c, ccSpace); }
@@ -92,7 +92,7 @@ private:
   bool Skip(CharClass cls) {
     for (;;) {
       if (cls == ccSpace)
-        p_ = scan::SkipSpaces(p_, lim_);
+        p_ = xmldetail::SkipSpaces(p_, lim_);
       else
         while (p_ != lim_ && Is(*p_, cls)) ++p_;
       if (p_ != lim_) return true;
@@ -146,7 +146,7 @@ private:
   std::string_view ReadDecodedText(TSimpleXML* owner);
   // The same, inlined where content is read; the first scan of the text decides most texts.
   std::string_view ReadContentText(TSimpleXML* owner);
-  // The rest of the reading, once the first scan (see scan::FindTextEnd) has found stop, pair
+  // The rest of the reading, once the first scan (see xmldetail::FindTextEnd) has found stop, pair
   // and ampersand.
   std::string_view ReadTextAfterScan(TSimpleXML* owner, const char* stop, bool pair, bool ampersand);
   // text passed through the decoding of owner (when given), which only a text with a reference
@@ -186,4 +186,4 @@ private:
   std::string endText_;  // the name of an end tag with a prefix
 };
 
-}  // namespace korvane::xmlread
+}  // namespace korvane::xmldetail

@@ -12,7 +12,7 @@
 #include <span>
 #include <typeinfo>
 
-namespace korvane::xmlread {
+namespace korvane::xmldetail {
 
 namespace {
 
@@ -150,7 +150,7 @@ KORVANE_ALWAYS_INLINE TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassi
   };
   for (;;) {
     const char* run = p_;
-    p_ = scan::FindNameEnd(p_, lim_);
+    p_ = xmldetail::FindNameEnd(p_, lim_);
     if (p_ != run) {
       nameStarted = true;
       if (gathered) name_.append(run, p_);
@@ -249,7 +249,7 @@ KORVANE_ALWAYS_INLINE TReader::Child TReader::NextChild(std::string_view& endNam
     mark_ = p_;
     bool prefixed = false;
     for (;;) {
-      p_ = scan::FindEither(p_, lim_, '>', ':');
+      p_ = xmldetail::FindEither(p_, lim_, '>', ':');
       if (p_ == lim_) {
         if (!More()) {
           mark_ = nullptr;
@@ -508,7 +508,7 @@ bool KeepsPlainTexts(const TSimpleXML* owner) {
 KORVANE_ALWAYS_INLINE std::string_view TReader::ReadContentText(TSimpleXML* owner) {
   bool pair = false;
   bool ampersand = false;
-  const char* const stop = scan::FindTextEnd(p_, lim_, pair, ampersand);
+  const char* const stop = xmldetail::FindTextEnd(p_, lim_, pair, ampersand);
   // A text that lies in memory whole, with no two spaces in a row, is used where it lies,
   // uncopied; most have nothing to decode either.
   if (!pair && stop != lim_ && inMemory_) {
@@ -571,7 +571,7 @@ std::string_view TReader::ReadTextRun(const char* stop, bool pair, bool ampersan
     if (!run.empty()) afterSpace = run.back() == ' ';
     p_ = stop;
     if (hit || !More()) return text;
-    stop = scan::FindTextEnd(p_, lim_, pair, ampersand);
+    stop = xmldetail::FindTextEnd(p_, lim_, pair, ampersand);
   }
 }
 
@@ -648,25 +648,25 @@ void TReader::ReadProps(TSimpleXMLProps& props) {
   ReadPropsHere(props);
 }
 
-}  // namespace korvane::xmlread
+}  // namespace korvane::xmldetail
 
 namespace korvane {
 
 void TSimpleXMLElemClassic::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   reader.ReadElement(*this, Document);
   reader.Finish();
 }
 
 std::string TSimpleXMLElems::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   std::string endName = reader.ReadChildren(*this, Document);
   reader.Finish();
   return endName;
 }
 
 void TSimpleXMLProps::ReadFromStream(TStream& Stream) {
-  xmlread::TReader reader(Stream, nullptr);
+  xmldetail::TReader reader(Stream, nullptr);
   reader.ReadProps(*this);
   reader.Finish();
 }

@@ -2,7 +2,7 @@
 
 #include "platform/Format.h"
 
-namespace korvane::xmlread::message {
+namespace korvane::xmldetail::message {
 
 std::string UnexpectedPrologText() { return "Invalid Document: Unexpected text in file prolog"; }
 
@@ -61,4 +61,4 @@ std::string SheetMismatch(char Expected, char Found) {
 
 std::string SheetEndOfData() { return "Invalid Stylesheet: Unexpected end of data"; }
 
-}  // namespace korvane::xmlread::message
+}  // namespace korvane::xmldetail::message

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::xmlread::message {
+namespace korvane::xmldetail::message {
 
 std::string UnexpectedPrologText();                    // a byte other than whitespace or "<" before the root
 std::string UnsupportedPrologMarkup(std::string_view Opening);  // "<!" and the byte after it
@@ -25,4 +25,4 @@ std::string HeaderMismatch(char Expected, char Found);  // also the DOCTYPE's op
 std::string SheetMismatch(char Expected, char Found);
 std::string SheetEndOfData();
 
-}  // namespace korvane::xmlread::message
+}  // namespace korvane::xmldetail::message

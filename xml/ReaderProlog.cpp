@@ -5,7 +5,7 @@
 #include "xml/Reader.h"
 #include "xml/ReaderErrors.h"
 
-namespace korvane::xmlread {
+namespace korvane::xmldetail {
 
 namespace {
 
@@ -142,30 +142,30 @@ void TReader::ReadSheet(TSimpleXMLElemSheet& element) {
   Match("?>", message::SheetMismatch, message::SheetEndOfData);
 }
 
-}  // namespace korvane::xmlread
+}  // namespace korvane::xmldetail
 
 namespace korvane {
 
 void TSimpleXMLElemsProlog::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   reader.ReadProlog(*this);
   reader.Finish();
 }
 
 void TSimpleXMLElemHeader::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   reader.ReadHeader(*this);
   reader.Finish();
 }
 
 void TSimpleXMLElemDocType::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   reader.ReadDocType(*this, Document);
   reader.Finish();
 }
 
 void TSimpleXMLElemSheet::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   reader.ReadSheet(*this);
   reader.Finish();
 }

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace korvane::xmlread {
+namespace korvane::xmldetail {
 
 bool TReader::TakeUntil(char stop, std::string& out) {
   for (;;) {
@@ -80,24 +80,24 @@ void TReader::ReadCData(TSimpleXMLElemCData& element, TSimpleXML* document) {
   if (document != nullptr) document->NotifyValueParsed(std::string(), element.Value());
 }
 
-}  // namespace korvane::xmlread
+}  // namespace korvane::xmldetail
 
 namespace korvane {
 
 void TSimpleXMLElemText::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   reader.ReadText(*this, Document);
   reader.Finish();
 }
 
 void TSimpleXMLElemComment::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   reader.ReadComment(*this, Document);
   reader.Finish();
 }
 
 void TSimpleXMLElemCData::ReadFromStream(TStream& Stream, TSimpleXML* Document) {
-  xmlread::TReader reader(Stream, Document);
+  xmldetail::TReader reader(Stream, Document);
   reader.ReadCData(*this, Document);
   reader.Finish();
 }

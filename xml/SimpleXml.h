@@ -29,11 +29,12 @@
 #include "platform/Format.h"
 #include "platform/NameIndex.h"
 #include "platform/Streams.h"
-#include "xml/Arena.h"
-#include "xml/ElemLinks.h"
-#include "xml/EntryArray.h"
-#include "xml/FlaggedPointer.h"
-#include "xml/PackedText.h"
+// The layout of the model's objects: internal (namespace xmldetail), not part of the API.
+#include "xml/detail/Arena.h"
+#include "xml/detail/ElemLinks.h"
+#include "xml/detail/EntryArray.h"
+#include "xml/detail/FlaggedPointer.h"
+#include "xml/detail/PackedText.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,14 +55,14 @@ class TSimpleXMLElems;
 class TSimpleXMLProps;
 class TSimpleXMLProp;
 class TSimpleXMLElemsProlog;
-namespace xmlmodel {
+namespace xmldetail {
 class TTreeRelease;
 }
-namespace xmlread {
+namespace xmldetail {
 class TReader;
 }
-namespace xmlwriter {
-class TreeWriter;
+namespace xmldetail {
+class TTreeWriter;
 }
 
 // A fault in XML text, or a misuse of the model. A fault the reader found also tells where it
@@ -131,15 +132,7 @@ public:
   std::string_view Name() const { return name_.View(); }
   // Renames: an empty or identical name changes nothing; otherwise the parent's child list
   // renames this element's entry (when the old name was not empty), then the name is stored.
-  void SetName(std::string_view Value) {
-    // A fresh element below a parent, named for the first time (as every element a reader
-    // makes): no list holds it and no walk can know it, so the name is all there is to store.
-    if (name_.Empty() && !up_.Held() && up_.FreeParent() != nullptr) {
-      if (!Value.empty()) name_.Assign(Value, Arena());
-      return;
-    }
-    Rename(Value);
-  }
+  inline void SetName(std::string_view Value);
   std::string_view Value() const { return body_.Value(); }
   void SetValue(std::string_view Value) { body_.SetValue(Value, Arena()); }
   std::string_view Prefix() const {
@@ -180,39 +173,19 @@ public:
   // A new element of kind T with the given parent, in arena when one is given (and T is one of
   // the model's own sizes), else on the heap.
   template <class T>
-  static std::unique_ptr<T> Make(TXmlArena* arena, TSimpleXMLElem* parent) {
-    // An element of the arena outside its document's tree, for now at least.
-    if (arena != nullptr) arena->MarkMixed();
-    return MakeForTree<T>(arena, parent);
-  }
+  static std::unique_ptr<T> Make(xmldetail::TXmlArena* arena, TSimpleXMLElem* parent);
   // The arena this element lives in, or none for an element of the caller's.
-  TXmlArena* Arena() const { return up_.InArena() ? &TXmlArena::Of(this) : nullptr; }
+  xmldetail::TXmlArena* Arena() const { return up_.InArena() ? &xmldetail::TXmlArena::Of(this) : nullptr; }
 
 private:
   friend class TSimpleXML;
   friend class TSimpleXMLElems;
-  friend class xmlmodel::TTreeRelease;
-  friend class xmlread::TReader;
+  friend class xmldetail::TTreeRelease;
+  friend class xmldetail::TReader;
   // Make for the model's own makers, which hang the element in the tree of its parent before
   // they return, or release it: the tree still holds every piece of the arena.
   template <class T>
-  static std::unique_ptr<T> MakeForTree(TXmlArena* arena, TSimpleXMLElem* parent) {
-    if constexpr (sizeof(T) == sizeof(TSimpleXMLElem)) {
-      if (arena != nullptr) {
-        void* memory = arena->Allocate(sizeof(T));
-        T* element;
-        try {
-          element = ::new (memory) T(parent);
-        } catch (...) {
-          arena->Deallocate(memory, sizeof(T));
-          throw;
-        }
-        element->up_.SetInArena();
-        return std::unique_ptr<T>(element);
-      }
-    }
-    return std::make_unique<T>(parent);
-  }
+  static std::unique_ptr<T> MakeForTree(xmldetail::TXmlArena* arena, TSimpleXMLElem* parent);
   // For a reader: gives this element, which has no child list yet, one made to fit the children
   // it gathered, in order, added as AddParsed adds them; the list owns them once the call
   // succeeds (until then the caller does). No one else can reach this element yet (a subtree
@@ -220,10 +193,10 @@ private:
   // change is not counted in XmlTreeChangeCount; hanging the subtree in the tree is counted.
   void AdoptParsedChildren(std::span<TSimpleXMLElem* const> children);
   // A new child list for this element, in arena when one is given, not yet its own.
-  std::unique_ptr<TSimpleXMLElems> MakeChildList(TXmlArena* arena);
+  std::unique_ptr<TSimpleXMLElems> MakeChildList(xmldetail::TXmlArena* arena);
   // What few elements have: attributes, a prefix, a document (the root), and an entry name in
   // the holding list that differs from the element's name.
-  using Extras = xmlmodel::TElemExtras;
+  using Extras = xmldetail::TElemExtras;
   Extras& MakeExtras() { return body_.MakeExtras(Arena()); }
   void SetDocument(TSimpleXML* document);
   std::string_view EntryName() const {
@@ -240,9 +213,9 @@ private:
   void StorePrefix(std::string_view Value);
   void Rename(std::string_view Value);
 
-  TPackedText<8> name_;
-  xmlmodel::TUpLink up_;      // the holding list, else the parent
-  xmlmodel::TElemBody body_;  // the value, and the child list or the extras
+  xmldetail::TPackedText<8> name_;
+  xmldetail::TUpLink up_;      // the holding list, else the parent
+  xmldetail::TElemBody body_;  // the value, and the child list or the extras
 };
 
 static_assert(sizeof(TSimpleXMLElem) <= 5 * sizeof(void*), "elements are many: keep them small");
@@ -356,21 +329,12 @@ public:
   // Takes a free element, made by the caller, as the last entry. Element is moved from only when
   // the call succeeds.
   template <class T>
-  T& Append(std::unique_ptr<T>&& Element) {
-    CheckNotInside(*Element);
-    T& result = *Element;
-    // Made elsewhere, or kept by the caller until now.
-    if (TXmlArena* arena = Arena()) arena->MarkMixed();
-    Take(std::unique_ptr<TSimpleXMLElem>(std::move(Element)), true);
-    return result;
-  }
+  T& Append(std::unique_ptr<T>&& Element);
   // Adds an element the way the readers do: entry name = its Name, OwnerList left unset.
   TSimpleXMLElem& AddParsed(std::unique_ptr<TSimpleXMLElem>&& Element);
   // A new element of kind T for this list (its parent is the list's Parent), not yet added.
   template <class T>
-  std::unique_ptr<T> MakeElement() const {
-    return TSimpleXMLElem::Make<T>(ParentArena(), parent_.Pointer());
-  }
+  std::unique_ptr<T> MakeElement() const;
 
   // Out of range: nothing happens.
   void Delete(int Index);
@@ -391,16 +355,16 @@ public:
 
 private:
   friend class TSimpleXMLElem;
-  friend class xmlwriter::TreeWriter;  // walks the entries directly
-  friend class xmlmodel::TTreeRelease;  // releases a whole tree with its arena
+  friend class xmldetail::TTreeWriter;  // walks the entries directly
+  friend class xmldetail::TTreeRelease;  // releases a whole tree with its arena
 
   // Lists this short are searched from the end instead of through a hash index.
   static constexpr std::uint32_t kScanMax = 8;
 
-  TXmlArena* Arena() const { return parent_.Flag() ? &TXmlArena::Of(this) : nullptr; }
+  xmldetail::TXmlArena* Arena() const { return parent_.Flag() ? &xmldetail::TXmlArena::Of(this) : nullptr; }
   // Where the elements made for this list live: with its parent (a list of the caller's may
   // live elsewhere).
-  TXmlArena* ParentArena() const {
+  xmldetail::TXmlArena* ParentArena() const {
     const TSimpleXMLElem* parent = parent_.Pointer();
     return parent != nullptr ? parent->Arena() : nullptr;
   }
@@ -430,8 +394,8 @@ private:
     if (std::unique_ptr<TNameIndex>* slot = IndexSlot()) slot->reset();
   }
 
-  TFlaggedPointer<TSimpleXMLElem> parent_;  // flag: the list lives in an arena
-  TEntryArray entries_;                     // owns the elements it points to
+  xmldetail::TFlaggedPointer<TSimpleXMLElem> parent_;  // flag: the list lives in an arena
+  xmldetail::TEntryArray entries_;                     // owns the elements it points to
 };
 
 class TSimpleXMLProp {
@@ -531,12 +495,6 @@ private:
   std::vector<std::unique_ptr<TSimpleXMLElem>> entries_;
 };
 
-// While a list holds an element, the element's parent is the list's.
-inline TSimpleXMLElem* TSimpleXMLElem::Parent() const {
-  if (TSimpleXMLElems* holder = up_.Holder()) return holder->Parent();
-  return up_.FreeParent();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The document
 
@@ -605,7 +563,7 @@ private:
 
   std::string fileName_;
   TSimpleXMLOptions options_{sxoAutoIndent, sxoAutoEncodeValue, sxoAutoEncodeEntity};
-  TXmlArena::Handle arena_;  // the tree's memory; abandoned when the document goes
+  xmldetail::TXmlArena::Handle arena_;  // the tree's memory; abandoned when the document goes
   std::unique_ptr<TSimpleXMLElemClassic> root_;
   TOnSimpleXMLParsed onTagParsed_;
   TOnValueParsed onValueParsed_;
@@ -630,3 +588,6 @@ private:
 std::uint64_t XmlTreeChangeCount() noexcept;
 
 }  // namespace korvane
+
+// The inline parts of the API above.
+#include "xml/detail/SimpleXmlInline.h"

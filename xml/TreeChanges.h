@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
-namespace korvane::xmltree {
+namespace korvane::xmldetail {
 
 extern std::atomic<std::uint64_t> changes;
 
 inline void NoteChange() noexcept { changes.fetch_add(1, std::memory_order_relaxed); }
 
-}  // namespace korvane::xmltree
+}  // namespace korvane::xmldetail

@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace korvane::xmlmodel {
+namespace korvane::xmldetail {
 
 namespace {
 
@@ -60,9 +60,9 @@ bool TTreeRelease::ReleaseWithArena(TSimpleXMLElem& root, TXmlArena& arena) {
     delete extras;
   }
   // The tree leaves every walk's reach, as when a list is cleared.
-  xmltree::NoteChange();
+  xmldetail::NoteChange();
   arena.ForgetPieces();
   return true;
 }
 
-}  // namespace korvane::xmlmodel
+}  // namespace korvane::xmldetail

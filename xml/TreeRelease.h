@@ -4,9 +4,10 @@
 namespace korvane {
 
 class TSimpleXMLElem;
-class TXmlArena;
 
-namespace xmlmodel {
+namespace xmldetail {
+
+class TXmlArena;
 
 class TTreeRelease {
 public:
@@ -26,5 +27,5 @@ private:
   static bool HoldsEveryPiece(TSimpleXMLElem& root, const TXmlArena& arena);
 };
 
-}  // namespace xmlmodel
+}  // namespace xmldetail
 }  // namespace korvane

@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace korvane::xmlwriter {
+namespace korvane::xmldetail {
 
 // The element kinds written here directly; Other stands for a class of its own, which is
 // asked to write itself through its virtual WriteToStream.
@@ -41,10 +41,10 @@ inline bool QuotableAsIs(std::string_view Value) {
 // unless the whole document can go out.
 void CheckWritable(TSimpleXMLElemsProlog& Prolog, TSimpleXMLElem& Root);
 
-class TreeWriter {
+class TTreeWriter {
 public:
   // Progress is reported to Document when one is given.
-  TreeWriter(Output& Out, TSimpleXML* Document) : out_(Out), progress_(Document) {}
+  TTreeWriter(TWriterOutput& Out, TSimpleXML* Document) : out_(Out), progress_(Document) {}
 
   // Writes Element as the given kind, with its subtree.
   void WriteElement(TSimpleXMLElem& Element, Kind AsKind, std::string_view Indent);
@@ -56,7 +56,7 @@ public:
   // How the names and values of Document's tree go out (none: of an element outside a tree).
   struct Encoding {
     TSimpleXML* document = nullptr;  // set when the document's hook must be called
-    xmlenc::EncodeMode mode = xmlenc::EncodeMode::None;
+    xmldetail::EncodeMode mode = xmldetail::EncodeMode::None;
   };
   static Encoding ChooseEncoding(TSimpleXML* Document);
 
@@ -99,7 +99,7 @@ private:
     if (progress_ != nullptr) progress_->NotifySaveProgress();
   }
 
-  Output& out_;
+  TWriterOutput& out_;
   TSimpleXML* progress_;
   std::string indent_;  // the current indent; each open element's indent is a prefix of it
   std::string names_;   // the encoded tag names of the open elements, end to end
@@ -111,4 +111,4 @@ private:
   Encoding encoding_;
 };
 
-}  // namespace korvane::xmlwriter
+}  // namespace korvane::xmldetail

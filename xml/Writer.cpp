@@ -6,14 +6,14 @@
 
 #include <typeinfo>
 
-namespace korvane::xmlwriter {
+namespace korvane::xmldetail {
 
 // ---------------------------------------------------------------------------------------------
 // Output
 
-Output::Output(TStream& Stream) : stream_(Stream), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+TWriterOutput::TWriterOutput(TStream& Stream) : stream_(Stream), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
 
-void Output::AppendLarge(std::string_view Text) {
+void TWriterOutput::AppendLarge(std::string_view Text) {
   Flush();
   if (Text.size() >= kBlockSize) {
     WriteOut(Text.data(), Text.size());
@@ -23,21 +23,21 @@ void Output::AppendLarge(std::string_view Text) {
   }
 }
 
-void Output::AppendEncoded(std::string_view Text, xmlenc::EncodeMode Mode) {
-  if (Mode == xmlenc::EncodeMode::None) return Append(Text);
-  std::size_t length = xmlenc::EncodedLength(Text, Mode);
+void TWriterOutput::AppendEncoded(std::string_view Text, xmldetail::EncodeMode Mode) {
+  if (Mode == xmldetail::EncodeMode::None) return Append(Text);
+  std::size_t length = xmldetail::EncodedLength(Text, Mode);
   if (length == Text.size()) return Append(Text);  // nothing to replace
   if (length > kBlockSize - used_) Flush();
   if (length <= kBlockSize) {
-    used_ = static_cast<std::size_t>(xmlenc::EncodeTo(block_.get() + used_, Text, Mode) - block_.get());
+    used_ = static_cast<std::size_t>(xmldetail::EncodeTo(block_.get() + used_, Text, Mode) - block_.get());
   } else {
     std::string encoded;
-    xmlenc::AppendEncoded(encoded, Text, Mode);
+    xmldetail::AppendEncoded(encoded, Text, Mode);
     WriteOut(encoded.data(), encoded.size());
   }
 }
 
-void Output::OpenGate() {
+void TWriterOutput::OpenGate() {
   void (*gate)(void*) = gate_;
   gate_ = nullptr;
   try {
@@ -48,14 +48,14 @@ void Output::OpenGate() {
   }
 }
 
-void Output::Flush() {
+void TWriterOutput::Flush() {
   if (gate_ != nullptr) OpenGate();
   if (used_ == 0) return;
   WriteOut(block_.get(), used_);
   used_ = 0;
 }
 
-void Output::FlushAfterError() noexcept {
+void TWriterOutput::FlushAfterError() noexcept {
   if (streamFailed_ || used_ == 0) return;
   try {
     Flush();
@@ -64,7 +64,7 @@ void Output::FlushAfterError() noexcept {
   }
 }
 
-void Output::WriteOut(const char* Data, std::size_t Count) {
+void TWriterOutput::WriteOut(const char* Data, std::size_t Count) {
   streamFailed_ = true;
   // A stream that takes fewer bytes than offered has run out of room (a full disk): the text
   // would be cut short, so this is an error, not a partial success.
@@ -87,7 +87,7 @@ Kind KindOfOther(const TSimpleXMLElem& Element) {
   return Kind::Other;
 }
 
-TreeWriter::Encoding TreeWriter::EncodingOf(TSimpleXML* Document) {
+TTreeWriter::Encoding TTreeWriter::EncodingOf(TSimpleXML* Document) {
   // Nearly every element of a write has the same document: its choice is worked out once.
   if (encodingKnown_ && Document == encodingFor_) return encoding_;
   encodingKnown_ = true;
@@ -96,7 +96,7 @@ TreeWriter::Encoding TreeWriter::EncodingOf(TSimpleXML* Document) {
   return encoding_;
 }
 
-TreeWriter::Encoding TreeWriter::ChooseEncoding(TSimpleXML* Document) {
+TTreeWriter::Encoding TTreeWriter::ChooseEncoding(TSimpleXML* Document) {
   Encoding result;
   if (Document == nullptr) return result;
   // A plain document without a handler encodes straight into the output; a handler, or a
@@ -104,14 +104,14 @@ TreeWriter::Encoding TreeWriter::ChooseEncoding(TSimpleXML* Document) {
   if (Document->OnEncodeValue() || typeid(*Document) != typeid(TSimpleXML)) {
     result.document = Document;
   } else if (Document->Options().Contains(sxoAutoEncodeValue)) {
-    result.mode = xmlenc::EncodeMode::XmlText;
+    result.mode = xmldetail::EncodeMode::XmlText;
   } else if (Document->Options().Contains(sxoAutoEncodeEntity)) {
-    result.mode = xmlenc::EncodeMode::Entities;
+    result.mode = xmldetail::EncodeMode::Entities;
   }
   return result;
 }
 
-void TreeWriter::AppendValue(std::string_view Value, const Encoding& Enc) {
+void TTreeWriter::AppendValue(std::string_view Value, const Encoding& Enc) {
   if (Enc.document != nullptr) {
     scratch_.assign(Value);
     Enc.document->EncodeValue(scratch_);
@@ -121,7 +121,7 @@ void TreeWriter::AppendValue(std::string_view Value, const Encoding& Enc) {
   }
 }
 
-void TreeWriter::AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc) {
+void TTreeWriter::AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc) {
   TSimpleXMLProps* props = Element.PropsIfAny();
   if (props == nullptr) return;
   for (int i = 0, count = props->Count(); i < count; ++i) {
@@ -133,7 +133,7 @@ void TreeWriter::AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc) 
     }
     out_.Append(prop.Name());
     out_.Append('=');
-    if (Enc.document == nullptr && Enc.mode != xmlenc::EncodeMode::None) {
+    if (Enc.document == nullptr && Enc.mode != xmldetail::EncodeMode::None) {
       // Both encoders replace either quote: the encoded text never holds one.
       out_.Append('"');
       out_.AppendEncoded(prop.Value(), Enc.mode);
@@ -229,25 +229,25 @@ void CheckWritable(TSimpleXMLElemsProlog& Prolog, TSimpleXMLElem& Root) {
     }
   };
   for (int i = 0, count = Prolog.Count(); i < count; ++i) check(*Prolog.Item(i), true);
-  const TreeWriter::Encoding tree = TreeWriter::ChooseEncoding(Root.OwnerDocument());
-  check(Root, tree.document == nullptr && tree.mode == xmlenc::EncodeMode::None);
+  const TTreeWriter::Encoding tree = TTreeWriter::ChooseEncoding(Root.OwnerDocument());
+  check(Root, tree.document == nullptr && tree.mode == xmldetail::EncodeMode::None);
 }
 
-void TreeWriter::AppendQuoted(std::string_view Value) {
+void TTreeWriter::AppendQuoted(std::string_view Value) {
   std::string_view inner;
-  const char quote = xmlenc::QuoteAttributeValue(Value, quoted_, inner);
+  const char quote = xmldetail::QuoteAttributeValue(Value, quoted_, inner);
   out_.Append(quote);
   out_.Append(inner);
   out_.Append(quote);
 }
 
-void TreeWriter::WriteElement(TSimpleXMLElem& Element, Kind AsKind, std::string_view Indent) {
+void TTreeWriter::WriteElement(TSimpleXMLElem& Element, Kind AsKind, std::string_view Indent) {
   indent_.assign(Indent);
   Visit(Element, AsKind, Element.OwnerDocument());
   Drain();
 }
 
-void TreeWriter::WriteList(TSimpleXMLElems& List, std::string_view Indent) {
+void TTreeWriter::WriteList(TSimpleXMLElems& List, std::string_view Indent) {
   // Elements of one list nearly always share a parent, and with it the document.
   const TSimpleXMLElem* parent = nullptr;
   TSimpleXML* document = nullptr;
@@ -263,7 +263,7 @@ void TreeWriter::WriteList(TSimpleXMLElems& List, std::string_view Indent) {
   }
 }
 
-void TreeWriter::WriteProlog(TSimpleXMLElemsProlog& Prolog) {
+void TTreeWriter::WriteProlog(TSimpleXMLElemsProlog& Prolog) {
   Prolog.FindDeclaration();
   for (int i = 0, count = Prolog.Count(); i < count; ++i) {
     TSimpleXMLElem& element = *Prolog.Item(i);
@@ -273,7 +273,7 @@ void TreeWriter::WriteProlog(TSimpleXMLElemsProlog& Prolog) {
   }
 }
 
-void TreeWriter::Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document) {
+void TTreeWriter::Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document) {
   Kind kind = KindOf(Element);
   if (kind != Kind::Other) return Visit(Element, kind, Document);
   // A class of its own writes itself; what was gathered so far must reach the stream first.
@@ -281,7 +281,7 @@ void TreeWriter::Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document) {
   Element.WriteToStream(out_.Stream(), indent_, progress_);
 }
 
-void TreeWriter::Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Document) {
+void TTreeWriter::Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Document) {
   switch (AsKind) {
     case Kind::Classic:
       return OpenClassic(Element, Document);  // reports progress when its subtree is done
@@ -337,7 +337,7 @@ void TreeWriter::Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Documen
   Notify();
 }
 
-void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
+void TTreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
   const Encoding enc = EncodingOf(Document);
   const std::string_view name = Element.Name();
   const bool named = !name.empty();
@@ -353,12 +353,12 @@ void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
       enc.document->EncodeValue(scratch_);
       names_ += scratch_;
       tagInNames = true;
-    } else if (!prefix.empty() || xmlenc::EncodedLength(name, enc.mode) != name.size()) {
+    } else if (!prefix.empty() || xmldetail::EncodedLength(name, enc.mode) != name.size()) {
       if (!prefix.empty()) {
-        xmlenc::AppendEncoded(names_, prefix, enc.mode);
+        xmldetail::AppendEncoded(names_, prefix, enc.mode);
         names_ += ':';
       }
-      xmlenc::AppendEncoded(names_, name, enc.mode);
+      xmldetail::AppendEncoded(names_, name, enc.mode);
       tagInNames = true;
     }
     if (tagInNames) tag = std::string_view(names_).substr(nameStart);
@@ -395,7 +395,7 @@ void TreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
                          tagInNames, named});
 }
 
-void TreeWriter::Drain() {
+void TTreeWriter::Drain() {
   while (!stack_.empty()) {
     Frame& top = stack_.back();
     const TSimpleXMLElems& list = *top.element->ChildrenIfAny();
@@ -427,4 +427,4 @@ void TreeWriter::Drain() {
   }
 }
 
-}  // namespace korvane::xmlwriter
+}  // namespace korvane::xmldetail

@@ -4,17 +4,17 @@
 namespace korvane {
 namespace {
 
-using xmlwriter::Kind;
-using xmlwriter::Output;
-using xmlwriter::TreeWriter;
+using xmldetail::Kind;
+using xmldetail::TWriterOutput;
+using xmldetail::TTreeWriter;
 
 // Runs one write over its own output buffer; what was produced before a failure elsewhere
 // still reaches the stream.
 template <class WriteFn>
 void WriteBuffered(TStream& Stream, TSimpleXML* Document, WriteFn write) {
-  Output out(Stream);
+  TWriterOutput out(Stream);
   try {
-    TreeWriter writer(out, Document);
+    TTreeWriter writer(out, Document);
     write(writer);
     out.Flush();
   } catch (...) {
@@ -24,7 +24,7 @@ void WriteBuffered(TStream& Stream, TSimpleXML* Document, WriteFn write) {
 }
 
 void WriteAs(TSimpleXMLElem& Element, Kind AsKind, TStream& Stream, const std::string& Indent, TSimpleXML* Document) {
-  WriteBuffered(Stream, Document, [&](TreeWriter& writer) { writer.WriteElement(Element, AsKind, Indent); });
+  WriteBuffered(Stream, Document, [&](TTreeWriter& writer) { writer.WriteElement(Element, AsKind, Indent); });
 }
 
 }  // namespace
@@ -58,14 +58,14 @@ void TSimpleXMLElemSheet::WriteToStream(TStream& Stream, const std::string& Inde
 }
 
 void TSimpleXMLElems::WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) {
-  WriteBuffered(Stream, Document, [&](TreeWriter& writer) { writer.WriteList(*this, Indent); });
+  WriteBuffered(Stream, Document, [&](TTreeWriter& writer) { writer.WriteList(*this, Indent); });
 }
 
 void TSimpleXMLProps::WriteToStream(TStream& Stream) {
   std::string text;
   for (int i = 0; i < Count(); ++i) text += Item(i)->FormatAttribute();
   if (text.empty()) return;
-  Output out(Stream);
+  TWriterOutput out(Stream);
   out.Append(text);
   out.Flush();
 }
@@ -84,7 +84,7 @@ std::string TSimpleXMLProp::FormatAttribute() const {
   result += '=';
   std::string scratch;
   std::string_view inner;
-  const char quote = xmlenc::QuoteAttributeValue(value, scratch, inner);
+  const char quote = xmldetail::QuoteAttributeValue(value, scratch, inner);
   result += quote;
   result += inner;
   result += quote;
@@ -92,7 +92,7 @@ std::string TSimpleXMLProp::FormatAttribute() const {
 }
 
 void TSimpleXMLElemsProlog::WriteToStream(TStream& Stream, TSimpleXML* Document) {
-  WriteBuffered(Stream, Document, [&](TreeWriter& writer) { writer.WriteProlog(*this); });
+  WriteBuffered(Stream, Document, [&](TTreeWriter& writer) { writer.WriteProlog(*this); });
 }
 
 TSimpleXMLElemHeader* TSimpleXMLElemsProlog::FindDeclaration() {

@@ -10,15 +10,15 @@
 #include <memory>
 #include <string_view>
 
-namespace korvane::xmlwriter {
+namespace korvane::xmldetail {
 
-class Output {
+class TWriterOutput {
 public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  explicit Output(TStream& Stream);
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
+  explicit TWriterOutput(TStream& Stream);
+  TWriterOutput(const TWriterOutput&) = delete;
+  TWriterOutput& operator=(const TWriterOutput&) = delete;
 
   TStream& Stream() const { return stream_; }
 
@@ -35,7 +35,7 @@ public:
     block_[used_++] = C;
   }
   void AppendLineEnd() { Append(std::string_view("\r\n", 2)); }
-  void AppendEncoded(std::string_view Text, xmlenc::EncodeMode Mode);
+  void AppendEncoded(std::string_view Text, xmldetail::EncodeMode Mode);
 
   // Hands everything gathered so far to the stream.
   void Flush();
@@ -74,4 +74,4 @@ private:
   void* gateContext_ = nullptr;
 };
 
-}  // namespace korvane::xmlwriter
+}  // namespace korvane::xmldetail

@@ -24,7 +24,7 @@ endif()
 
 # file | include line | verdict
 set(cases
-  "xml/Arena.h|#include \"storage/AppStorage.h\"|refused"
+  "xml/detail/Arena.h|#include \"storage/AppStorage.h\"|refused"
   "storage/Paths.cpp|#include \"xmlstorage/AppXMLStorage.h\"|refused"
   "storage/Paths.cpp|#include \"../xmlstorage/AppXMLStorage.h\"|refused"
   "platform/posix/Console.cpp|#  include <xml/SimpleXml.h>|refused"
@@ -37,7 +37,7 @@ set(cases
   "tovu/FilterMerge.h|#include \"xml/SimpleXml.h\"|allowed"
   "tests/xmlstorage/FileStorageTest.h|#include \"storage/StorageBehaviour.h\"|allowed"
   "tests/realworld/XmlDifferential.cpp|#include \"xml/Reader.h\"|allowed"
-  "xml/Arena.h|#include <sys/stat.h>|allowed")
+  "xml/detail/Arena.h|#include <sys/stat.h>|allowed")
 set(failures "")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")

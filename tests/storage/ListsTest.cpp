@@ -15,7 +15,7 @@ TEST(Lists, IsListItemName) {
   };
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(TCustomAppStorage::IsListItemName(name), expected);
+    EXPECT_EQ(TMemoryStorage::IsListItemName(name), expected);
   }
 }
 

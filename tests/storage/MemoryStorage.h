@@ -31,6 +31,13 @@ public:
   explicit TMemoryStorage(TAppStorageOptionsClass OptionsClass = nullptr) : TCustomAppStorage(OptionsClass) {}
   ~TMemoryStorage() override { FlushOnDestroy(); }
   const char* ClassName() const override { return "TMemoryStorage"; }
+  // The helpers a backend uses, opened for the tests that drive them directly.
+  using TCustomAppStorage::DecryptValueText;
+  using TCustomAppStorage::EncryptValueText;
+  using TCustomAppStorage::FlushIfDue;
+  using TCustomAppStorage::IsListItemName;
+  using TCustomAppStorage::ListExists;
+  using TCustomAppStorage::ReloadIfDue;
 
   TKeyMap& Store() { return store_; }
   TKeyMap& Medium() { return medium_; }

@@ -158,7 +158,7 @@ TEST(ModelMemoryText, LengthsAroundTheInPlaceAndPieceLimits) {
   TSimpleXMLElems& list = doc.Root().Children();
   TSimpleXMLElem& listed = list.Add("listed");
   TSimpleXMLElemClassic loose(nullptr);
-  TXmlArena* arena = doc.Root().Arena();
+  xmldetail::TXmlArena* arena = doc.Root().Arena();
   ASSERT_NE(arena, nullptr);
   ASSERT_EQ(listed.Arena(), arena);
   ASSERT_EQ(loose.Arena(), nullptr);
@@ -220,7 +220,7 @@ TEST(ModelMemoryText, ValueBesideChildren) {
   TSimpleXML doc;
   TSimpleXMLElem& listed = doc.Root().Children().Add("listed");
   TSimpleXMLElemClassic loose(nullptr);
-  TXmlArena* arena = doc.Root().Arena();
+  xmldetail::TXmlArena* arena = doc.Root().Arena();
   ASSERT_NE(arena, nullptr);
   const std::size_t baseline = arena->PiecesInUse();
 
@@ -390,9 +390,9 @@ TEST(ModelMemoryEntryNames, RenameToAPartOfItsOwnName) {
 }
 
 TEST(ModelMemoryArena, FreedPiecesAreReusedAndNameTheirArena) {
-  TXmlArena::Handle handle = TXmlArena::Create();
-  TXmlArena* arena = handle.get();
-  const std::size_t sizes[] = {1, 8, 24, 64, 200, TXmlArena::MaxPiece};
+  xmldetail::TXmlArena::Handle handle = xmldetail::TXmlArena::Create();
+  xmldetail::TXmlArena* arena = handle.get();
+  const std::size_t sizes[] = {1, 8, 24, 64, 200, xmldetail::TXmlArena::MaxPiece};
   std::vector<std::pair<void*, std::size_t>> pieces;
   std::size_t slabBytes = 0;
   for (int round = 0; round < 3; ++round) {
@@ -400,10 +400,10 @@ TEST(ModelMemoryArena, FreedPiecesAreReusedAndNameTheirArena) {
       for (std::size_t size : sizes) pieces.emplace_back(arena->Allocate(size), size);
     ASSERT_EQ(arena->PiecesInUse(), pieces.size());
     if (round == 0) slabBytes = arena->SlabBytes();
-    EXPECT_GT(slabBytes, TXmlArena::ChunkSize) << "the pieces span several chunks";
+    EXPECT_GT(slabBytes, xmldetail::TXmlArena::ChunkSize) << "the pieces span several chunks";
     EXPECT_EQ(arena->SlabBytes(), slabBytes) << "round " << round << " reuses the freed pieces";
     for (auto [piece, size] : pieces) {
-      EXPECT_EQ(&TXmlArena::Of(piece), arena);
+      EXPECT_EQ(&xmldetail::TXmlArena::Of(piece), arena);
       std::memset(piece, 0xAB, size);
     }
     for (auto [piece, size] : pieces) arena->Deallocate(piece, size);
@@ -412,23 +412,23 @@ TEST(ModelMemoryArena, FreedPiecesAreReusedAndNameTheirArena) {
   }
 
   // At MaxPiece a piece of the arena, past it a heap block; no arena, always the heap.
-  void* atLimit = TXmlArena::AllocateFrom(arena, TXmlArena::MaxPiece);
+  void* atLimit = xmldetail::TXmlArena::AllocateFrom(arena, xmldetail::TXmlArena::MaxPiece);
   EXPECT_EQ(arena->PiecesInUse(), 1u);
-  EXPECT_EQ(&TXmlArena::Of(atLimit), arena);
-  void* pastLimit = TXmlArena::AllocateFrom(arena, TXmlArena::MaxPiece + 1);
-  void* heap = TXmlArena::AllocateFrom(nullptr, 16);
+  EXPECT_EQ(&xmldetail::TXmlArena::Of(atLimit), arena);
+  void* pastLimit = xmldetail::TXmlArena::AllocateFrom(arena, xmldetail::TXmlArena::MaxPiece + 1);
+  void* heap = xmldetail::TXmlArena::AllocateFrom(nullptr, 16);
   EXPECT_EQ(arena->PiecesInUse(), 1u);
-  std::memset(atLimit, 1, TXmlArena::MaxPiece);
-  std::memset(pastLimit, 2, TXmlArena::MaxPiece + 1);
+  std::memset(atLimit, 1, xmldetail::TXmlArena::MaxPiece);
+  std::memset(pastLimit, 2, xmldetail::TXmlArena::MaxPiece + 1);
   std::memset(heap, 3, 16);
-  TXmlArena::Free(arena, pastLimit, TXmlArena::MaxPiece + 1);
-  TXmlArena::Free(nullptr, heap, 16);
+  xmldetail::TXmlArena::Free(arena, pastLimit, xmldetail::TXmlArena::MaxPiece + 1);
+  xmldetail::TXmlArena::Free(nullptr, heap, 16);
   EXPECT_EQ(arena->PiecesInUse(), 1u);
 
   // Abandoned with a piece in use, the arena stays until that piece comes back.
   handle.reset();
   EXPECT_EQ(arena->PiecesInUse(), 1u);
-  TXmlArena::Free(arena, atLimit, TXmlArena::MaxPiece);
+  xmldetail::TXmlArena::Free(arena, atLimit, xmldetail::TXmlArena::MaxPiece);
 }
 
 TEST(ModelMemoryArena, CachedMemoryCanBeReleased) {
@@ -438,9 +438,9 @@ TEST(ModelMemoryArena, CachedMemoryCanBeReleased) {
     for (int i = 0; i < 20000; ++i) xml += "<e>" + std::to_string(i) + "</e>";
     doc.ReadFromString(xml + "</r>");
   }
-  EXPECT_GT(TXmlArena::CachedSlabBytes(), 0u);
+  EXPECT_GT(xmldetail::TXmlArena::CachedSlabBytes(), 0u);
   TSimpleXML::ReleaseCachedMemory();
-  EXPECT_EQ(TXmlArena::CachedSlabBytes(), 0u);
+  EXPECT_EQ(xmldetail::TXmlArena::CachedSlabBytes(), 0u);
   // Documents go on working with a fresh cache.
   TSimpleXML doc;
   doc.ReadFromString("<r><e>1</e></r>");
@@ -457,7 +457,7 @@ TEST(ModelMemoryArena, ReloadingADocumentStaysBounded) {
   xml += "</root>";
 
   TSimpleXML doc;
-  TXmlArena* arena = doc.Root().Arena();
+  xmldetail::TXmlArena* arena = doc.Root().Arena();
   ASSERT_NE(arena, nullptr);
   doc.ReadFromString(xml);
   const std::size_t pieces = arena->PiecesInUse();
@@ -520,15 +520,15 @@ TEST(ModelMemoryArena, TreeGoesWithItsArenaOnlyWhenItHoldsEveryPiece) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TXmlArena::Handle handle = TXmlArena::Create();
-    TXmlArena* arena = handle.get();
+    xmldetail::TXmlArena::Handle handle = xmldetail::TXmlArena::Create();
+    xmldetail::TXmlArena* arena = handle.get();
     std::unique_ptr<TSimpleXMLElemClassic> root = TSimpleXMLElem::Make<TSimpleXMLElemClassic>(arena, nullptr);
     std::vector<std::unique_ptr<TSimpleXMLElem>> kept;
     c.build(*root, kept);
     const std::string before = Describe(*root);
     const std::size_t pieces = arena->PiecesInUse();
     const std::uint64_t changes = XmlTreeChangeCount();
-    const bool whole = xmlmodel::TTreeRelease::ReleaseWithArena(*root, *arena);
+    const bool whole = xmldetail::TTreeRelease::ReleaseWithArena(*root, *arena);
     ASSERT_EQ(whole, c.whole);
     if (whole) {
       EXPECT_EQ(arena->PiecesInUse(), 0u);
@@ -635,7 +635,7 @@ TEST(ModelMemoryArena, AnUnmixedTreeGoesWithAllItHoldsOnTheHeap) {
     EXPECT_EQ(list.Item(299)->Children().Item(0)->Value(), Text(897, 299));
     doc.reset();
   }
-  EXPECT_GT(TXmlArena::CachedSlabBytes(), 0u) << "the slabs went back to the cache";
+  EXPECT_GT(xmldetail::TXmlArena::CachedSlabBytes(), 0u) << "the slabs went back to the cache";
   // Cached slabs would still point at anything left behind, hiding it from the leak check.
   TSimpleXML::ReleaseCachedMemory();
 }
@@ -655,7 +655,7 @@ TEST(ModelMemoryArena, DocumentsGoWholeAndTheirMemoryIsReused) {
     EXPECT_EQ(last.Children().Item(0)->Value(), Text(2999 % 700, 2999));
     EXPECT_EQ(last.Props().Item(0)->Value(), "1");
   }
-  EXPECT_GT(TXmlArena::CachedSlabBytes(), 0u) << "the slabs went back to the cache";
+  EXPECT_GT(xmldetail::TXmlArena::CachedSlabBytes(), 0u) << "the slabs went back to the cache";
 }
 
 }  // namespace

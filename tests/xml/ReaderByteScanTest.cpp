@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-namespace korvane::xmlread {
+namespace korvane::xmldetail {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
@@ -45,14 +45,14 @@ void CheckAll(const std::string& text) {
   std::memcpy(block.get(), text.data(), text.size());
   const char* p = block.get();
   const char* lim = p + text.size();
-  EXPECT_EQ(scan::SkipSpaces(p, lim) - p, static_cast<std::ptrdiff_t>(ScalarSkipSpaces(text)));
-  EXPECT_EQ(scan::FindNameEnd(p, lim) - p, static_cast<std::ptrdiff_t>(ScalarNameEnd(text)));
-  EXPECT_EQ(scan::FindEither(p, lim, '>', ':') - p, static_cast<std::ptrdiff_t>(ScalarEither(text, '>', ':')));
+  EXPECT_EQ(xmldetail::SkipSpaces(p, lim) - p, static_cast<std::ptrdiff_t>(ScalarSkipSpaces(text)));
+  EXPECT_EQ(xmldetail::FindNameEnd(p, lim) - p, static_cast<std::ptrdiff_t>(ScalarNameEnd(text)));
+  EXPECT_EQ(xmldetail::FindEither(p, lim, '>', ':') - p, static_cast<std::ptrdiff_t>(ScalarEither(text, '>', ':')));
   bool pair = false;
   bool ampersand = false;
   bool expectedPair = false;
   bool expectedAmpersand = false;
-  EXPECT_EQ(scan::FindTextEnd(p, lim, pair, ampersand) - p,
+  EXPECT_EQ(xmldetail::FindTextEnd(p, lim, pair, ampersand) - p,
             static_cast<std::ptrdiff_t>(ScalarTextEnd(text, expectedPair, expectedAmpersand)));
   EXPECT_EQ(pair, expectedPair);
   EXPECT_EQ(ampersand, expectedAmpersand);
@@ -103,4 +103,4 @@ TEST(ReaderByteScan, RandomTextsOfTheBytesThatMatter) {
 }
 
 }  // namespace
-}  // namespace korvane::xmlread
+}  // namespace korvane::xmldetail

@@ -3,13 +3,15 @@
 // list's arena while it fits in an arena piece and beyond that from the heap, as a block of the
 // arena's (see TXmlArena::AllocateBlock). It owns the array, not the elements the slots point to.
 
-#include "xml/Arena.h"
+#include "xml/detail/Arena.h"
 
 #include <cstdint>
 
 namespace korvane {
-
 class TSimpleXMLElem;
+}
+
+namespace korvane::xmldetail {
 
 class TEntryArray {
 public:
@@ -65,4 +67,4 @@ private:
   std::uint32_t inArena_ : 1 = 0;  // the array is a piece of an arena
 };
 
-}  // namespace korvane
+}  // namespace korvane::xmldetail

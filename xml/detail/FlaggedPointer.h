@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace korvane {
+namespace korvane::xmldetail {
 
 // A pointer with a flag in its lowest bit (the objects pointed to are aligned to 8 bytes).
 template <class T>
@@ -18,4 +18,4 @@ private:
   std::uintptr_t bits_ = 0;
 };
 
-}  // namespace korvane
+}  // namespace korvane::xmldetail

@@ -7,14 +7,14 @@
 // In place, the first byte is twice the length plus one (odd); a record is named by its address
 // in the first 8 bytes, which is a multiple of 8 (even).
 
-#include "xml/Arena.h"
+#include "xml/detail/Arena.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-namespace korvane {
+namespace korvane::xmldetail {
 
 // Raised for a text of 4 GiB or more.
 [[noreturn]] void RaisePackedTextTooLong();
@@ -174,4 +174,4 @@ private:
   alignas(8) unsigned char bytes_[Width];
 };
 
-}  // namespace korvane
+}  // namespace korvane::xmldetail

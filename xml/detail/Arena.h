@@ -32,7 +32,7 @@
 #define KORVANE_ARENA_POISONS 0
 #endif
 
-namespace korvane {
+namespace korvane::xmldetail {
 
 class TXmlArena {
 public:
@@ -202,4 +202,4 @@ inline void* TXmlArena::Allocate(std::size_t bytes) {
   return AllocateSlow(size);
 }
 
-}  // namespace korvane
+}  // namespace korvane::xmldetail

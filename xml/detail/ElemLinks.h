@@ -7,7 +7,7 @@
 // more (attributes, a prefix, a document, an entry name of their own): one word names the child
 // list, or the extras that hold the list beside the rest, and it shares its room with the value.
 
-#include "xml/PackedText.h"
+#include "xml/detail/PackedText.h"
 
 #include <cstdint>
 #include <cstring>
@@ -23,7 +23,7 @@ class TSimpleXMLElems;
 class TSimpleXMLProps;
 class TNameIndex;
 
-namespace xmlmodel {
+namespace xmldetail {
 
 // The holding list or the parent, and three flags in the low bits (both kinds of object are
 // aligned to 8 bytes).
@@ -165,5 +165,5 @@ private:
   alignas(8) unsigned char bytes_[2 * kWord];
 };
 
-}  // namespace xmlmodel
+}  // namespace xmldetail
 }  // namespace korvane
