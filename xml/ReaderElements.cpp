@@ -4,13 +4,13 @@
 
 #include "platform/Inline.h"
 #include "platform/Text.h"
+#include "xml/ElementKind.h"
 #include "xml/Reader.h"
 #include "xml/ReaderErrors.h"
 
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <typeinfo>
 
 namespace korvane::xmldetail {
 
@@ -500,7 +500,7 @@ namespace {
 // Whether owner leaves texts without references as they are: a plain document with no handler
 // (or no document at all).
 bool KeepsPlainTexts(const TSimpleXML* owner) {
-  return owner == nullptr || (!owner->OnDecodeValue() && typeid(*owner) == typeid(TSimpleXML));
+  return owner == nullptr || (!owner->OnDecodeValue() && IsOwnDocument(*owner));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // one by one, with what they hold on the heap.
 #include "xml/TreeRelease.h"
 
+#include "xml/ElementKind.h"
 #include "xml/SimpleXml.h"
 #include "xml/TreeChanges.h"
 
@@ -10,20 +11,8 @@
 
 namespace korvane::xmldetail {
 
-namespace {
-
-// The kinds whose release is the base element's alone: nothing of theirs needs a destructor.
-bool PlainKind(const TSimpleXMLElem& element) {
-  const std::type_info& type = typeid(element);
-  if (&type == &typeid(TSimpleXMLElemClassic) || &type == &typeid(TSimpleXMLElemText)) return true;
-  return type == typeid(TSimpleXMLElemClassic) || type == typeid(TSimpleXMLElemText) ||
-         type == typeid(TSimpleXMLElemComment) || type == typeid(TSimpleXMLElemCData);
-}
-
-}  // namespace
-
 bool TTreeRelease::MadeThere(const TSimpleXMLElem& element, const TXmlArena& arena) {
-  return element.up_.InArena() && &TXmlArena::Of(&element) == &arena && PlainKind(element);
+  return element.up_.InArena() && &TXmlArena::Of(&element) == &arena && KeepsOnlyTheBase(KindOf(element));
 }
 
 bool TTreeRelease::HoldsEveryPiece(TSimpleXMLElem& root, const TXmlArena& arena) {

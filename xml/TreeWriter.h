@@ -2,6 +2,7 @@
 // Writes elements and their subtrees without recursion: the open elements are kept on an
 // explicit stack, so a tree of any depth is written with a flat loop.
 
+#include "xml/ElementKind.h"
 #include "xml/SimpleXml.h"
 #include "xml/WriterOutput.h"
 
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace korvane::xmldetail {
-
-// The element kinds written here directly; Other stands for a class of its own, which is
-// asked to write itself through its virtual WriteToStream.
-enum class Kind { Classic, Text, Comment, CData, Header, DocType, Sheet, Other };
-
-Kind KindOfOther(const TSimpleXMLElem& Element);
-
-inline Kind KindOf(const TSimpleXMLElem& Element) {
-  // Ordinary elements are nearly all there is: an identity test of the type settles them.
-  if (&typeid(Element) == &typeid(TSimpleXMLElemClassic)) return Kind::Classic;
-  return KindOfOther(Element);
-}
 
 // Raises the error of a write that would change an attribute's value: one that holds both quote
 // characters and goes out unencoded, so that no quoting lets a reader end it where it ends and the

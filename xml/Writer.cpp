@@ -75,18 +75,6 @@ void TWriterOutput::WriteOut(const char* Data, std::size_t Count) {
 // ---------------------------------------------------------------------------------------------
 // TreeWriter
 
-Kind KindOfOther(const TSimpleXMLElem& Element) {
-  const std::type_info& type = typeid(Element);
-  if (type == typeid(TSimpleXMLElemClassic)) return Kind::Classic;
-  if (type == typeid(TSimpleXMLElemText)) return Kind::Text;
-  if (type == typeid(TSimpleXMLElemComment)) return Kind::Comment;
-  if (type == typeid(TSimpleXMLElemCData)) return Kind::CData;
-  if (type == typeid(TSimpleXMLElemHeader)) return Kind::Header;
-  if (type == typeid(TSimpleXMLElemDocType)) return Kind::DocType;
-  if (type == typeid(TSimpleXMLElemSheet)) return Kind::Sheet;
-  return Kind::Other;
-}
-
 TTreeWriter::Encoding TTreeWriter::EncodingOf(TSimpleXML* Document) {
   // Nearly every element of a write has the same document: its choice is worked out once.
   if (encodingKnown_ && Document == encodingFor_) return encoding_;
@@ -101,7 +89,7 @@ TTreeWriter::Encoding TTreeWriter::ChooseEncoding(TSimpleXML* Document) {
   if (Document == nullptr) return result;
   // A plain document without a handler encodes straight into the output; a handler, or a
   // class that overrides EncodeValue, is called value by value.
-  if (Document->OnEncodeValue() || typeid(*Document) != typeid(TSimpleXML)) {
+  if (Document->OnEncodeValue() || !IsOwnDocument(*Document)) {
     result.document = Document;
   } else if (Document->Options().Contains(sxoAutoEncodeValue)) {
     result.mode = xmldetail::EncodeMode::XmlText;
