@@ -16,4 +16,17 @@ Kind KindOfOther(const TSimpleXMLElem& Element) {
   return Kind::Other;
 }
 
+Kind NearestKind(const TSimpleXMLElem& Element) {
+  const Kind kind = KindOf(Element);
+  if (kind != Kind::Other) return kind;
+  if (dynamic_cast<const TSimpleXMLElemClassic*>(&Element) != nullptr) return Kind::Classic;
+  if (dynamic_cast<const TSimpleXMLElemText*>(&Element) != nullptr) return Kind::Text;
+  if (dynamic_cast<const TSimpleXMLElemComment*>(&Element) != nullptr) return Kind::Comment;
+  if (dynamic_cast<const TSimpleXMLElemCData*>(&Element) != nullptr) return Kind::CData;
+  if (dynamic_cast<const TSimpleXMLElemHeader*>(&Element) != nullptr) return Kind::Header;
+  if (dynamic_cast<const TSimpleXMLElemDocType*>(&Element) != nullptr) return Kind::DocType;
+  if (dynamic_cast<const TSimpleXMLElemSheet*>(&Element) != nullptr) return Kind::Sheet;
+  return Kind::Other;
+}
+
 }  // namespace korvane::xmldetail

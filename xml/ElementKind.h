@@ -21,6 +21,10 @@ inline Kind KindOf(const TSimpleXMLElem& Element) {
   return KindOfOther(Element);
 }
 
+// The kind of Element, or for a class of a caller's the kind it descends from (Other when none):
+// what its own writer does when the class leaves writing to the kind's.
+Kind NearestKind(const TSimpleXMLElem& Element);
+
 // Whether an element of Kind keeps nothing beyond what every element has (name, value, prefix,
 // lists): releasing it is the base element's work alone.
 constexpr bool KeepsOnlyTheBase(Kind K) {

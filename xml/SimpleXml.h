@@ -495,6 +495,23 @@ private:
   std::vector<std::unique_ptr<TSimpleXMLElem>> entries_;
 };
 
+// A place where a write would not give a document back as it is: something the writer puts out as
+// it stands although it breaks the markup, or an indentation past a limit (see
+// TSimpleXML::FindWriteFault).
+struct TSimpleXMLWriteFault {
+  enum TKind : std::uint8_t {
+    wfNone,
+    wfQuotesInAttribute,  // an attribute value written unencoded holds both quote characters
+    wfMarkupInValue,      // a value written unencoded holds a "<"
+    wfIndentation,        // the indentation alone would take more bytes than the limit
+  };
+  TKind Kind = wfNone;
+  bool InProlog = false;      // the attribute is a pseudo-attribute of a prolog entry
+  std::string ElementName;    // the element at fault (its Name; empty for the indentation)
+  std::string AttributeName;  // the attribute at fault, with its prefix ("p:name")
+  explicit operator bool() const { return Kind != wfNone; }
+};
+
 // ---------------------------------------------------------------------------------------------
 // The document
 
@@ -556,6 +573,14 @@ public:
   std::string WriteToString();
   void WriteToFile(const std::string& FileName);
   void NotifySaveProgress();
+  // The first place, in the order of the text (the prolog first), where a write of this document
+  // as its settings stand would not read back as it is, found without writing and without
+  // calling any event or hook. An attribute fault is what a write refuses (see Errors above); a
+  // "<" in a value written unencoded is written as it stands, and the text no longer reads back
+  // as this document. With MaxIndentation of 0 or more, an indentation by sxoAutoIndent of more
+  // than that many bytes in all is a fault too (it grows with the square of the depth).
+  // Elements of a class of their own count as the kind they descend from.
+  TSimpleXMLWriteFault FindWriteFault(std::int64_t MaxIndentation = -1) const;
 
 private:
   // Guarded: Stream is the caller's, which a write that fails in the writer leaves untouched.

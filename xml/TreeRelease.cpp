@@ -6,7 +6,6 @@
 #include "xml/SimpleXml.h"
 #include "xml/TreeChanges.h"
 
-#include <typeinfo>
 #include <vector>
 
 namespace korvane::xmldetail {

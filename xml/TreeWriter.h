@@ -28,7 +28,7 @@ inline bool QuotableAsIs(std::string_view Value) {
 // Raises RefuseAttribute's error for the first attribute of the prolog or of Root's tree that
 // the writer would refuse, without writing anything: for a write whose target must stay untouched
 // unless the whole document can go out.
-void CheckWritable(TSimpleXMLElemsProlog& Prolog, TSimpleXMLElem& Root);
+void CheckWritable(const TSimpleXMLElemsProlog& Prolog, const TSimpleXMLElem& Root);
 
 class TTreeWriter {
 public:

@@ -4,7 +4,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 
-#include <typeinfo>
 
 namespace korvane::xmldetail {
 
@@ -152,73 +151,6 @@ void RefuseAttribute(const TSimpleXMLElem& Element, std::string_view Prefix, std
                         : "and values outside a document's tree are never encoded";
   throw ESimpleXMLError(Format("Cannot write the attribute '%s' of %s: its value holds both quote characters, %s",
                                {attribute, owner, why}));
-}
-
-void CheckWritable(TSimpleXMLElemsProlog& Prolog, TSimpleXMLElem& Root) {
-  // What the writer quotes without encoding: the declaration's version and encoding always;
-  // the attributes of stylesheet instructions and named ordinary elements where their document
-  // neither encodes nor lets a handler or class of its own do it (outside a tree: never).
-  // Elements of a class of their own are taken for the kind they descend from, whose writer
-  // they may call.
-  auto checkProps = [](const TSimpleXMLElem& element) {
-    if (const TSimpleXMLProps* props = element.PropsIfAny()) {
-      for (int i = 0, count = props->Count(); i < count; ++i) {
-        const TSimpleXMLProp& prop = *props->Item(i);
-        if (!QuotableAsIs(prop.Value())) RefuseAttribute(element, prop.Prefix(), prop.Name());
-      }
-    }
-  };
-  // Checks element itself; true when its children are written, and so to be checked too.
-  auto checkOne = [&](const TSimpleXMLElem& element, bool unencoded) {
-    Kind kind = KindOf(element);
-    if (kind == Kind::Other) {
-      if (dynamic_cast<const TSimpleXMLElemClassic*>(&element) != nullptr)
-        kind = Kind::Classic;
-      else if (dynamic_cast<const TSimpleXMLElemHeader*>(&element) != nullptr)
-        kind = Kind::Header;
-      else if (dynamic_cast<const TSimpleXMLElemSheet*>(&element) != nullptr)
-        kind = Kind::Sheet;
-    }
-    switch (kind) {
-      case Kind::Classic:
-        if (unencoded && !element.Name().empty()) checkProps(element);
-        return true;
-      case Kind::Header: {
-        const auto& header = static_cast<const TSimpleXMLElemHeader&>(element);
-        if (!QuotableAsIs(header.Version())) RefuseAttribute(element, {}, "version");
-        if (!QuotableAsIs(header.Encoding())) RefuseAttribute(element, {}, "encoding");
-        return false;
-      }
-      case Kind::Sheet:
-        if (unencoded) checkProps(element);
-        return false;
-      default:
-        return false;
-    }
-  };
-  auto check = [&](const TSimpleXMLElem& top, bool unencoded) {
-    if (!checkOne(top, unencoded)) return;
-    struct Level {
-      const TSimpleXMLElems* list;
-      int next;
-    };
-    std::vector<Level> levels;
-    if (const TSimpleXMLElems* children = top.ChildrenIfAny()) levels.push_back({children, 0});
-    while (!levels.empty()) {
-      Level& level = levels.back();
-      if (level.next == level.list->Count()) {
-        levels.pop_back();
-        continue;
-      }
-      const TSimpleXMLElem& element = *level.list->Item(level.next++);
-      if (checkOne(element, unencoded))
-        if (const TSimpleXMLElems* children = element.ChildrenIfAny())
-          if (children->Count() != 0) levels.push_back({children, 0});
-    }
-  };
-  for (int i = 0, count = Prolog.Count(); i < count; ++i) check(*Prolog.Item(i), true);
-  const TTreeWriter::Encoding tree = TTreeWriter::ChooseEncoding(Root.OwnerDocument());
-  check(Root, tree.document == nullptr && tree.mode == xmldetail::EncodeMode::None);
 }
 
 void TTreeWriter::AppendQuoted(std::string_view Value) {
