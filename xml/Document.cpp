@@ -17,10 +17,7 @@ TSimpleXML::TSimpleXML() : arena_(xmldetail::TXmlArena::Create()), prolog_(std::
 TSimpleXML::~TSimpleXML() {
   // The tree first, then the arena it lives in (declared before it, released after it). Where
   // the tree holds all the arena has handed out, both go at once.
-  if (xmldetail::TTreeRelease::ReleaseWithArena(*root_, *arena_))
-    static_cast<void>(root_.release());
-  else
-    root_.reset();
+  xmldetail::TTreeRelease::Release(root_, *arena_);
   prolog_.reset();
 }
 

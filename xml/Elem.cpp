@@ -207,7 +207,7 @@ TSimpleXMLElems& TSimpleXMLElem::Children() {
   return result;
 }
 
-void TSimpleXMLElem::AdoptParsedChildren(std::span<TSimpleXMLElem* const> children) {
+void TSimpleXMLElem::AdoptParsedChildren(std::span<std::unique_ptr<TSimpleXMLElem>> children) {
   if (children.size() > static_cast<std::size_t>(INT32_MAX)) throw ESimpleXMLError("Too many elements in one list");
   const auto count = static_cast<std::uint32_t>(children.size());
   xmldetail::TXmlArena* arena = Arena();
@@ -216,11 +216,8 @@ void TSimpleXMLElem::AdoptParsedChildren(std::span<TSimpleXMLElem* const> childr
   TSimpleXMLElems& adopted = *list;
   body_.SetChildren(std::move(list), arena);
   // Nothing fails from here on. Fresh elements have no entry names of their own.
-  TSimpleXMLElem** slot = adopted.entries_.Extend(count);
-  for (TSimpleXMLElem* child : children) {
-    child->up_.SetHolder(&adopted, false);
-    *slot++ = child;
-  }
+  for (const std::unique_ptr<TSimpleXMLElem>& child : children) child->up_.SetHolder(&adopted, false);
+  adopted.entries_.PushAll(children, arena);
 }
 
 TSimpleXMLProps& TSimpleXMLElem::Props() {

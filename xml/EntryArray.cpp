@@ -1,5 +1,7 @@
 #include "xml/detail/EntryArray.h"
 
+#include "xml/SimpleXml.h"
+
 #include <cstring>
 #include <new>
 
@@ -71,9 +73,36 @@ void TEntryArray::ShrinkToFit(TXmlArena* arena) noexcept {
   inArena_ = toArena ? 1 : 0;
 }
 
-void TEntryArray::Erase(std::uint32_t position) {
+TEntryArray::~TEntryArray() {
+  if (count_ != 0) {
+    std::vector<TReleasing> pending;
+    RemoveAllInto(pending);
+  }
+  Release();
+}
+
+std::unique_ptr<TSimpleXMLElem> TEntryArray::Extract(std::uint32_t position) noexcept {
+  std::unique_ptr<TSimpleXMLElem> element(items_[position]);
   std::memmove(items_ + position, items_ + position + 1, (count_ - position - 1) * sizeof(TSimpleXMLElem*));
   --count_;
+  // A piece of its arena outside that arena's tree, for now at least.
+  if (TXmlArena* arena = element->Arena()) arena->MarkMixed();
+  return element;
+}
+
+TEntryArray::TReleasing TEntryArray::Remove(std::uint32_t position) noexcept {
+  TReleasing element(items_[position]);
+  std::memmove(items_ + position, items_ + position + 1, (count_ - position - 1) * sizeof(TSimpleXMLElem*));
+  --count_;
+  return element;
+}
+
+void TEntryArray::RemoveAllInto(std::vector<TReleasing>& pending) {
+  pending.reserve(pending.size() + count_);
+  for (std::uint32_t i = count_; i-- > 0;) {
+    pending.emplace_back(items_[i]);
+    --count_;  // the slot is pending's now
+  }
 }
 
 }  // namespace korvane::xmldetail

@@ -53,20 +53,21 @@ void TSimpleXMLElems::Clear() {
   }
   // Released without recursion: each element gives up its children before it goes, so a tree of
   // any depth is released with a flat loop.
-  std::vector<TSimpleXMLElem*> pending(entries_.begin(), entries_.end());
-  std::reverse(pending.begin(), pending.end());
-  entries_.Forget();
+  std::vector<xmldetail::TEntryArray::TReleasing> pending;
+  entries_.RemoveAllInto(pending);
   IndexChanged();
   while (!pending.empty()) {
-    std::unique_ptr<TSimpleXMLElem> element(pending.back());
-    pending.pop_back();
-    element->up_.SetParent(nullptr);  // its list may have gone with its parent
-    if (TSimpleXMLElems* children = element->ChildrenIfAny()) {
-      for (std::uint32_t i = children->entries_.Count(); i-- > 0;) pending.push_back(children->entries_[i]);
+    TSimpleXMLElem& element = *pending.back();
+    element.up_.SetParent(nullptr);  // its list may have gone with its parent
+    if (TSimpleXMLElems* children = element.ChildrenIfAny()) {
       // Out of every tree already: no walk can reach this list any more, so this is no change
-      // to count.
-      children->entries_.Forget();
+      // to count. The element goes after its children have left it.
+      xmldetail::TEntryArray::TReleasing releasing = std::move(pending.back());
+      pending.pop_back();
+      children->entries_.RemoveAllInto(pending);
       children->DropIndex();
+    } else {
+      pending.pop_back();
     }
   }
 }
@@ -171,9 +172,6 @@ void TSimpleXMLElems::Append(TSimpleXMLElem& Element) {
   if (holder == nullptr) throw ESimpleXMLError("Cannot append an element that no list holds");
   CheckNotInside(Element);
   Reserve(Count() + 1);  // so that taking it in cannot fail once it is out of its list
-  // It leaves one tree for another, or for another place in its own.
-  if (xmldetail::TXmlArena* arena = Element.Arena()) arena->MarkMixed();
-  if (xmldetail::TXmlArena* arena = Arena()) arena->MarkMixed();
   Take(holder->Extract(Element), true);
 }
 
@@ -185,18 +183,18 @@ KORVANE_ALWAYS_INLINE TSimpleXMLElem& TSimpleXMLElems::TakeHere(std::unique_ptr<
     // Four at first: lists of a few entries are the most common.
     Reserve(count < 4 ? 4 : static_cast<int>(std::min<std::uint32_t>(count * 2, INT32_MAX)));
   }
-  TSimpleXMLElem* taken = element.release();
+  TSimpleXMLElem& taken = *element;
   // Its parent is now the list's, as for the elements the list makes: a parent elsewhere could be
   // released while this element lives on in this list.
-  taken->up_.SetHolder(this, appended);
-  taken->ClearEntryName();  // the entry takes the element's current name
-  entries_.Push(taken);
+  taken.up_.SetHolder(this, appended);
+  taken.ClearEntryName();  // the entry takes the element's current name
+  entries_.Push(std::move(element), Arena());
   if (counted) xmldetail::NoteChange();
   // The new entry is the last of its name, so a valid index stays valid. Only a list that was
   // longer than a scan when searched has one.
   if (count > kScanMax)
     if (TNameIndex* index = Index()) index->Appended(count, NameAt());
-  return *taken;
+  return taken;
 }
 
 TSimpleXMLElem& TSimpleXMLElems::Take(std::unique_ptr<TSimpleXMLElem> element, bool appended, bool counted) {
@@ -213,16 +211,11 @@ void TSimpleXMLElems::Reserve(int Capacity) {
 
 void TSimpleXMLElems::ShrinkToFit() { entries_.ShrinkToFit(Arena()); }
 
-void TSimpleXMLElems::Remove(std::uint32_t position) {
-  entries_.Erase(position);
-  IndexChanged();
-}
-
 std::unique_ptr<TSimpleXMLElem> TSimpleXMLElems::Extract(const TSimpleXMLElem& element) {
   for (std::uint32_t i = entries_.Count(); i-- > 0;) {
     if (entries_[i] != &element) continue;
-    std::unique_ptr<TSimpleXMLElem> result(entries_[i]);
-    Remove(i);
+    std::unique_ptr<TSimpleXMLElem> result = entries_.Extract(i);
+    IndexChanged();
     result->up_.SetParent(parent_.Pointer());  // out of the list, it keeps the parent it had there
     return result;
   }
@@ -231,8 +224,8 @@ std::unique_ptr<TSimpleXMLElem> TSimpleXMLElems::Extract(const TSimpleXMLElem& e
 
 void TSimpleXMLElems::Delete(int Index) {
   if (Index < 0 || Index >= Count()) return;
-  std::unique_ptr<TSimpleXMLElem> element(entries_[static_cast<std::uint32_t>(Index)]);
-  Remove(static_cast<std::uint32_t>(Index));
+  xmldetail::TEntryArray::TReleasing element = entries_.Remove(static_cast<std::uint32_t>(Index));
+  IndexChanged();
   element->up_.SetParent(parent_.Pointer());
 }
 

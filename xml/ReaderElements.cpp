@@ -65,39 +65,32 @@ std::string FullName(std::string_view name, std::string_view prefix) {
 // a list takes them; after a failure they are released, the last first.
 class TGathered {
 public:
-  TGathered() = default;
+  TGathered() { items_.reserve(64); }
   ~TGathered() {
-    while (size_ != 0) delete items_[--size_];
+    while (!items_.empty()) items_.pop_back();
   }
   TGathered(const TGathered&) = delete;
   TGathered& operator=(const TGathered&) = delete;
 
-  std::size_t Size() const { return size_; }
-  TSimpleXMLElem* Back() const { return items_[size_ - 1]; }
+  std::size_t Size() const { return items_.size(); }
+  TSimpleXMLElem* Back() const { return items_.back().get(); }
   template <class T>
   T* Push(std::unique_ptr<T> element) {
-    if (size_ == capacity_) Grow();  // may fail while the element is still the caller's
-    T* pushed = element.release();
-    items_[size_++] = pushed;
+    T* pushed = element.get();
+    items_.push_back(std::move(element));  // a failure leaves the element with the caller
     return pushed;
   }
-  std::unique_ptr<TSimpleXMLElem> TakeBack() { return std::unique_ptr<TSimpleXMLElem>(items_[--size_]); }
-  std::span<TSimpleXMLElem* const> From(std::size_t first) const { return {items_.get() + first, size_ - first}; }
-  // Lets go of the elements from first on: a list has taken them.
-  void Forget(std::size_t first) { size_ = first; }
+  std::unique_ptr<TSimpleXMLElem> TakeBack() {
+    std::unique_ptr<TSimpleXMLElem> back = std::move(items_.back());
+    items_.pop_back();
+    return back;
+  }
+  std::span<std::unique_ptr<TSimpleXMLElem>> From(std::size_t first) { return std::span(items_).subspan(first); }
+  // Drops the places from first on, whose elements a list has taken.
+  void Forget(std::size_t first) { items_.resize(first); }
 
 private:
-  void Grow() {
-    const std::size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
-    auto items = std::make_unique_for_overwrite<TSimpleXMLElem*[]>(capacity);
-    std::copy_n(items_.get(), size_, items.get());
-    items_ = std::move(items);
-    capacity_ = capacity;
-  }
-
-  std::unique_ptr<TSimpleXMLElem*[]> items_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  std::vector<std::unique_ptr<TSimpleXMLElem>> items_;
 };
 
 }  // namespace

@@ -191,7 +191,7 @@ private:
   // succeeds (until then the caller does). No one else can reach this element yet (a subtree
   // being built before it hangs in the tree), so no walk can have found anything there and the
   // change is not counted in XmlTreeChangeCount; hanging the subtree in the tree is counted.
-  void AdoptParsedChildren(std::span<TSimpleXMLElem* const> children);
+  void AdoptParsedChildren(std::span<std::unique_ptr<TSimpleXMLElem>> children);
   // A new child list for this element, in arena when one is given, not yet its own.
   std::unique_ptr<TSimpleXMLElems> MakeChildList(xmldetail::TXmlArena* arena);
   // What few elements have: attributes, a prefix, a document (the root), and an entry name in
@@ -373,7 +373,6 @@ private:
   inline TSimpleXMLElem& TakeHere(std::unique_ptr<TSimpleXMLElem>& element, bool appended, bool counted);
   void CheckNotInside(const TSimpleXMLElem& element) const;
   std::unique_ptr<TSimpleXMLElem> Extract(const TSimpleXMLElem& element);
-  void Remove(std::uint32_t position);
   // Every change but an append: the index goes, and so does whatever was found through names.
   void IndexChanged();
   auto NameAt() const {

@@ -37,15 +37,21 @@ bool TTreeRelease::HoldsEveryPiece(TSimpleXMLElem& root, const TXmlArena& arena)
   return pieces == arena.PiecesInUse();
 }
 
+void TTreeRelease::Release(std::unique_ptr<TSimpleXMLElemClassic>& root, TXmlArena& arena) {
+  if (ReleaseWithArena(*root, arena))
+    static_cast<void>(root.release());  // its memory went with the arena's pieces
+  else
+    root.reset();
+}
+
 bool TTreeRelease::ReleaseWithArena(TSimpleXMLElem& root, TXmlArena& arena) {
   // Until the arena is mixed, the tree holds every piece: no walk needs to prove it.
   if (!MadeThere(root, arena) || (arena.Mixed() && !HoldsEveryPiece(root, arena))) return false;
   // The extras go with what they hold (attributes, name indexes, prefixes), all but the child
   // lists, which are pieces; the heap blocks go with the pieces.
   while (TXmlArena::Link* link = arena.TakeObject()) {
-    auto* extras = static_cast<TElemExtras*>(link);
-    static_cast<void>(extras->children.release());
-    delete extras;
+    std::unique_ptr<TElemExtras> extras(static_cast<TElemExtras*>(link));
+    static_cast<void>(extras->children.release());  // a piece, which goes with the rest
   }
   // The tree leaves every walk's reach, as when a list is cleared.
   xmldetail::NoteChange();

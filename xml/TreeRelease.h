@@ -1,9 +1,12 @@
 #pragma once
 // Internal to the model: releasing a document's whole tree together with its arena.
 
+#include <memory>
+
 namespace korvane {
 
 class TSimpleXMLElem;
+class TSimpleXMLElemClassic;
 
 namespace xmldetail {
 
@@ -11,6 +14,10 @@ class TXmlArena;
 
 class TTreeRelease {
 public:
+  // Releases the tree under root, and root with it: with its arena where it can (see
+  // ReleaseWithArena), else element by element.
+  static void Release(std::unique_ptr<TSimpleXMLElemClassic>& root, TXmlArena& arena);
+
   // When every piece that arena has handed out belongs to the tree under root (root included),
   // and the tree holds only the model's own kinds of element, all made in that arena: gives back
   // what the tree holds outside the arena, takes all pieces back at once and returns true. The

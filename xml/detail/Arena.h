@@ -116,7 +116,9 @@ public:
   // Whether some piece may be outside the tree of the arena's document, or the tree may hold
   // an element made elsewhere or of a kind of its own. Until an element is made for a caller to
   // keep, or moved between lists, the tree holds every piece the arena has handed out; once it
-  // may not, that stays so.
+  // may not, that stays so. Marked where that happens and nowhere else: by the slots of a child
+  // list (TEntryArray) for an element that joins the tree from elsewhere or leaves it alive, and
+  // by TSimpleXMLElem::Make for an element made for a caller to keep.
   bool Mixed() const { return mixed_; }
   void MarkMixed() { mixed_ = true; }
 

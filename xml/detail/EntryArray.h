@@ -1,11 +1,19 @@
 #pragma once
 // Internal to the model: the slots of a child list. An array of element pointers, taken from the
 // list's arena while it fits in an arena piece and beyond that from the heap, as a block of the
-// arena's (see TXmlArena::AllocateBlock). It owns the array, not the elements the slots point to.
+// arena's (see TXmlArena::AllocateBlock). It owns the array and the elements in its slots.
+//
+// Every element enters and leaves a tree through an array of these, and the array keeps the
+// promise an arena's release without a walk rests on (see TXmlArena::Mixed): an element that comes
+// from elsewhere than the list's arena marks that arena, one that leaves alive marks its own; an
+// element made for the tree and one that is released mark nothing.
 
 #include "xml/detail/Arena.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
 
 namespace korvane {
 class TSimpleXMLElem;
@@ -16,7 +24,8 @@ namespace korvane::xmldetail {
 class TEntryArray {
 public:
   TEntryArray() = default;
-  ~TEntryArray() { Release(); }
+  // Releases the elements still in the slots, then the array.
+  ~TEntryArray();
   TEntryArray(const TEntryArray&) = delete;
   TEntryArray& operator=(const TEntryArray&) = delete;
 
@@ -44,22 +53,35 @@ public:
   }
   // Gives back the room past the last slot; keeps it when the heap has none to spare.
   void ShrinkToFit(TXmlArena* arena) noexcept;
-  // Takes element into the next slot; the room must be reserved.
-  void Push(TSimpleXMLElem* element) { items_[count_++] = element; }
-  // The first of count new slots past the last, for the caller to fill; the room must be reserved.
-  TSimpleXMLElem** Extend(std::uint32_t count) {
-    TSimpleXMLElem** first = items_ + count_;
-    count_ += count;
-    return first;
-  }
-  void Erase(std::uint32_t position);
-  // Empties the slots (the elements are the caller's to release) and keeps the room.
-  void Forget() { count_ = 0; }
-  // Gives the array back, and with it every slot.
-  void Release() noexcept;
+  // Takes element into the next slot; the room must be reserved. home is the list's arena, or none.
+  inline void Push(std::unique_ptr<TSimpleXMLElem>&& element, TXmlArena* home) noexcept;
+  // Takes the elements into new slots past the last, in order; the room must be reserved.
+  inline void PushAll(std::span<std::unique_ptr<TSimpleXMLElem>> elements, TXmlArena* home) noexcept;
+  // Takes the element at position out of its slot to live on elsewhere.
+  std::unique_ptr<TSimpleXMLElem> Extract(std::uint32_t position) noexcept;
 
+  // An element taken out of its slot to be released, which it is when this goes: it cannot be
+  // handed on (that is Extract's work).
+  class TReleasing {
+  public:
+    explicit TReleasing(TSimpleXMLElem* element) noexcept : element_(element) {}
+    TSimpleXMLElem* operator->() const noexcept { return element_.get(); }
+    TSimpleXMLElem& operator*() const noexcept { return *element_; }
+
+  private:
+    std::unique_ptr<TSimpleXMLElem> element_;
+  };
+  // Takes the element at position out of its slot, to be released.
+  TReleasing Remove(std::uint32_t position) noexcept;
+  // Empties the slots (keeping the room) into pending, last first, to be released there: a tree
+  // of any depth is released with a flat loop that takes each element's children the same way.
+  void RemoveAllInto(std::vector<TReleasing>& pending);
 private:
   void Grow(TXmlArena* arena, std::uint32_t capacity);
+  // Gives the array back; the slots are empty or copied elsewhere.
+  void Release() noexcept;
+  // Marks home when element does not live there: the tree then holds a piece of elsewhere.
+  static inline void NoteArrival(const TSimpleXMLElem& element, TXmlArena* home) noexcept;
 
   TSimpleXMLElem** items_ = nullptr;
   std::uint32_t count_ = 0;

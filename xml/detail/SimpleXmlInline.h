@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
 
 namespace korvane {
@@ -55,8 +56,6 @@ template <class T>
 T& TSimpleXMLElems::Append(std::unique_ptr<T>&& Element) {
   CheckNotInside(*Element);
   T& result = *Element;
-  // Made elsewhere, or kept by the caller until now.
-  if (xmldetail::TXmlArena* arena = Arena()) arena->MarkMixed();
   Take(std::unique_ptr<TSimpleXMLElem>(std::move(Element)), true);
   return result;
 }
@@ -66,4 +65,20 @@ std::unique_ptr<T> TSimpleXMLElems::MakeElement() const {
   return TSimpleXMLElem::Make<T>(ParentArena(), parent_.Pointer());
 }
 
+namespace xmldetail {
+
+inline void TEntryArray::NoteArrival(const TSimpleXMLElem& element, TXmlArena* home) noexcept {
+  if (home != nullptr && element.Arena() != home) home->MarkMixed();
+}
+
+inline void TEntryArray::Push(std::unique_ptr<TSimpleXMLElem>&& element, TXmlArena* home) noexcept {
+  NoteArrival(*element, home);
+  items_[count_++] = element.release();
+}
+
+inline void TEntryArray::PushAll(std::span<std::unique_ptr<TSimpleXMLElem>> elements, TXmlArena* home) noexcept {
+  for (std::unique_ptr<TSimpleXMLElem>& element : elements) Push(std::move(element), home);
+}
+
+}  // namespace xmldetail
 }  // namespace korvane
