@@ -26,7 +26,7 @@ void TElemBody::MakeRoomBelow(xmldetail::TXmlArena* arena) {
   unsigned char tail[kWord];
   Tail::Clear(tail);
   Tail::Assign(tail, Short::View(bytes_), arena);
-  SetBelow(0);
+  ::new (bytes_) TOwnedBelow();
   std::memcpy(bytes_ + kWord, tail, kWord);
 }
 
@@ -36,16 +36,17 @@ void TElemBody::SetValueElsewhere(std::string_view text, xmldetail::TXmlArena* a
     unsigned char tail[kWord];
     Tail::Clear(tail);
     Tail::AssignToEmpty(tail, text, arena);
-    SetBelow(0);
+    ::new (bytes_) TOwnedBelow();
     std::memcpy(bytes_ + kWord, tail, kWord);
     return;
   }
-  if (Below() == 0 && text.size() <= Short::InPlaceMax) {
+  if (Below().Empty() && text.size() <= Short::InPlaceMax) {
     // Nothing below any more: the value goes back in place. text may lie in the record.
     unsigned char packed[2 * kWord];
     Short::Clear(packed);
     Short::Assign(packed, text, nullptr);
     Tail::Release(bytes_ + kWord, arena);
+    Below().~TOwnedBelow();
     std::memcpy(bytes_, packed, sizeof packed);
     return;
   }
@@ -58,35 +59,16 @@ void TElemBody::SetChildrenBesideValue(std::unique_ptr<TSimpleXMLElems> list, xm
     return;
   }
   MakeRoomBelow(arena);
-  SetBelow(reinterpret_cast<std::uintptr_t>(list.release()));
+  Below().SetChildren(std::move(list));
 }
 
 TElemExtras& TElemBody::MakeExtras(xmldetail::TXmlArena* arena) {
   if (TElemExtras* extras = Extras()) return *extras;
-  MakeRoomBelow(arena);
   auto extras = std::make_unique<TElemExtras>();
+  MakeRoomBelow(arena);
   if (arena != nullptr) arena->AdoptObject(*extras);
-  extras->children.reset(reinterpret_cast<TSimpleXMLElems*>(Below()));  // the list moves in
-  SetBelow(reinterpret_cast<std::uintptr_t>(extras.release()) | kExtras);
+  Below().SetExtras(std::move(extras));  // the list moves in
   return *Extras();
-}
-
-void TElemBody::AbandonChildren() noexcept {
-  if (TElemExtras* extras = Extras()) {
-    static_cast<void>(extras->children.release());
-    ReleaseBelowNow();
-  }
-  if (!IsShort()) SetBelow(0);
-}
-
-void TElemBody::ReleaseBelowNow() noexcept {
-  // Taken back into an owner of its type, which releases it here.
-  if (TElemExtras* extras = Extras()) {
-    std::unique_ptr<TElemExtras> owned(extras);
-  } else {
-    std::unique_ptr<TSimpleXMLElems> owned(reinterpret_cast<TSimpleXMLElems*>(Below()));
-  }
-  SetBelow(0);
 }
 
 }  // namespace xmldetail

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -73,21 +74,71 @@ struct TElemExtras : TXmlArena::Link {
   std::string entryName;
 };
 
-// An element's value and what lies below it (the child list, or the extras that hold it), in two
-// words. Most elements hold a short value and nothing below, or a child list and no value, so
-// the two share the room:
+// What lies below an element, in one word that owns it: its child list, or the extras (marked by
+// bit 1) that hold the list beside the rest, or nothing. The objects are aligned to 8 bytes, so the
+// word's lowest byte is even: it shares its room with a value held in place, whose first byte is
+// odd (see TElemBody).
+class TOwnedBelow {
+public:
+  TOwnedBelow() = default;
+  ~TOwnedBelow() { Reset(); }
+  TOwnedBelow(const TOwnedBelow&) = delete;
+  TOwnedBelow& operator=(const TOwnedBelow&) = delete;
+
+  bool Empty() const { return bits_ == 0; }
+  TSimpleXMLElems* Children() const {
+    if ((bits_ & kExtras) == 0) return reinterpret_cast<TSimpleXMLElems*>(bits_);
+    return Extras()->children.get();
+  }
+  TElemExtras* Extras() const {
+    return (bits_ & kExtras) != 0 ? reinterpret_cast<TElemExtras*>(bits_ & ~kExtras) : nullptr;
+  }
+  // Takes list as the child list, where nothing is yet.
+  void SetChildren(std::unique_ptr<TSimpleXMLElems> list) noexcept {
+    bits_ = reinterpret_cast<std::uintptr_t>(list.release());
+  }
+  // Takes extras, which take in the child list there may be.
+  void SetExtras(std::unique_ptr<TElemExtras> extras) noexcept {
+    extras->children = TakeChildren();
+    bits_ = reinterpret_cast<std::uintptr_t>(extras.release()) | kExtras;
+  }
+  // Releases what it owns.
+  void Reset() noexcept {
+    if (TElemExtras* extras = Extras())
+      std::unique_ptr<TElemExtras> owned(extras);
+    else
+      std::unique_ptr<TSimpleXMLElems> owned(reinterpret_cast<TSimpleXMLElems*>(bits_));
+    bits_ = 0;
+  }
+
+private:
+  static constexpr std::uintptr_t kExtras = 2;
+  // The child list held alone (no extras), handed to the caller.
+  std::unique_ptr<TSimpleXMLElems> TakeChildren() noexcept {
+    std::unique_ptr<TSimpleXMLElems> list(reinterpret_cast<TSimpleXMLElems*>(bits_));
+    bits_ = 0;
+    return list;
+  }
+
+  std::uintptr_t bits_ = 0;
+};
+
+// An element's value and what lies below it, in two words. Most elements hold a short value and
+// nothing below, or a child list and no value, so the two share the room:
 //  - first byte odd: a value of up to 15 bytes held in place, as a 16-byte packed text, and
 //    nothing below;
-//  - otherwise the first word names the child list, or the extras (marked by bit 1) that hold
-//    it, or nothing; the second word holds the value as an 8-byte packed text.
-// It owns what lies below. The value's record, as any packed text's, comes from the arena the
-// owner names with every change, and goes back through ReleaseValue.
+//  - otherwise the first word is a TOwnedBelow and the second holds the value as an 8-byte packed
+//    text.
+// The value's record, as any packed text's, comes from the arena the owner names with every
+// change, and goes back through ReleaseValue.
 class TElemBody {
 public:
   // The second word is cleared too, though an empty value in place never reads it: so the
   // compiler, too, can see that nothing is read before it is written.
   TElemBody() : bytes_{} { Short::Clear(bytes_); }
-  ~TElemBody() { ReleaseBelow(); }
+  ~TElemBody() {
+    if (!IsShort()) Below().~TOwnedBelow();
+  }
   TElemBody(const TElemBody&) = delete;
   TElemBody& operator=(const TElemBody&) = delete;
 
@@ -114,21 +165,15 @@ public:
       Tail::Release(bytes_ + kWord, arena);
   }
 
-  TSimpleXMLElems* Children() const {
-    const std::uintptr_t below = Below();
-    if ((below & kExtras) == 0) return reinterpret_cast<TSimpleXMLElems*>(below);
-    return Extras()->children.get();
-  }
-  TElemExtras* Extras() const {
-    const std::uintptr_t below = Below();
-    return (below & kExtras) != 0 ? reinterpret_cast<TElemExtras*>(below & ~kExtras) : nullptr;
-  }
+  TSimpleXMLElems* Children() const { return IsShort() ? nullptr : Below().Children(); }
+  TElemExtras* Extras() const { return IsShort() ? nullptr : Below().Extras(); }
   // Takes list as the child list; there must be none yet. A value held in place moves to the
   // second word first (into a record of arena's when it is longer than 7 bytes).
   void SetChildren(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena) {
     if (Short::Empty(bytes_)) {  // no value and nothing below, as for most elements given children
-      SetBelow(reinterpret_cast<std::uintptr_t>(list.release()));
+      ::new (bytes_) TOwnedBelow();
       Tail::Clear(bytes_ + kWord);
+      Below().SetChildren(std::move(list));
       return;
     }
     SetChildrenBesideValue(std::move(list), arena);
@@ -136,31 +181,23 @@ public:
   TElemExtras& MakeExtras(TXmlArena* arena);
   // Releases the child list and the extras; the value stays.
   void ReleaseBelow() noexcept {
-    if (Below() != 0) ReleaseBelowNow();
+    if (!IsShort()) Below().Reset();
   }
-  // Lets go of the child list without releasing it (its memory goes with its arena) and releases
-  // the extras.
-  void AbandonChildren() noexcept;
 
 private:
   using Short = TPackedBytes<16>;
   using Tail = TPackedBytes<8>;
   static constexpr std::size_t kWord = sizeof(std::uintptr_t);
-  static constexpr std::uintptr_t kExtras = 2;
+  static_assert(sizeof(TOwnedBelow) == kWord);
 
   bool IsShort() const { return Short::InPlace(bytes_); }
-  std::uintptr_t Below() const {
-    std::uintptr_t below = 0;
-    if (!IsShort()) std::memcpy(&below, bytes_, kWord);
-    return below;
-  }
-  // The value must not be held in place.
-  void SetBelow(std::uintptr_t below) { std::memcpy(bytes_, &below, kWord); }
+  // The first word while the value is not held in place.
+  TOwnedBelow& Below() { return *std::launder(reinterpret_cast<TOwnedBelow*>(bytes_)); }
+  const TOwnedBelow& Below() const { return *std::launder(reinterpret_cast<const TOwnedBelow*>(bytes_)); }
   // Frees the first word for what lies below: the value moves to the second.
   void MakeRoomBelow(TXmlArena* arena);
   void SetValueElsewhere(std::string_view text, TXmlArena* arena);
   void SetChildrenBesideValue(std::unique_ptr<TSimpleXMLElems> list, TXmlArena* arena);
-  void ReleaseBelowNow() noexcept;
 
   alignas(8) unsigned char bytes_[2 * kWord];
 };
