@@ -138,6 +138,19 @@ public:
     return TCustomAppMemoryFileStorage::CharElementName(C);
   }
 
+protected:
+  // One walk for ValueExists and the Fetch primitive, where both are this library's own.
+  bool TryFetchInteger(std::string_view P, std::int32_t& Value) override;
+  bool TryFetchString(std::string_view P, std::string_view Default, std::string& Value) override;
+  // Whether this object is exactly one of the library's XML storages, so that every primitive in
+  // force is the one this file defines. A descendant, whatever it overrides, takes the general
+  // road through its virtual operations.
+  bool IsOwnType() const;
+
+  // After a load: takes element names that the option encoding values encoded on writing back to
+  // the names they were written from.
+  void DecodeLoadedNames();
+
 private:
   // The element of the value at P, or none; walks the path only, after the reload that is due
   // (FindNode's), so each primitive that starts with it reads the file at most once.
@@ -161,20 +174,6 @@ private:
   TSimpleXMLElem* CachedFolder(std::string_view Path) const;
   void RememberFolder(std::string_view Path, TSimpleXMLElem* Folder);
 
-protected:
-  // One walk for ValueExists and the Fetch primitive, where both are this library's own.
-  bool TryFetchInteger(std::string_view P, std::int32_t& Value) override;
-  bool TryFetchString(std::string_view P, std::string_view Default, std::string& Value) override;
-  // Whether this object is exactly one of the library's XML storages, so that every primitive in
-  // force is the one this file defines. A descendant, whatever it overrides, takes the general
-  // road through its virtual operations.
-  bool IsOwnType() const;
-
-  // After a load: takes element names that the option encoding values encoded on writing back to
-  // the names they were written from.
-  void DecodeLoadedNames();
-
-private:
   std::unique_ptr<TSimpleXML> xmlDocument_;
   // Sibling values (i\Name, i\Include, ...) are read and written one after another: the folder
   // they share is found once. Any change to any tree's shape drops it (XmlTreeChangeCount).
