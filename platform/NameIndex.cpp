@@ -17,21 +17,4 @@ std::uint32_t HashTextIgnoreCase(std::string_view text) {
   return hash;
 }
 
-void TNameIndex::Reserve(std::size_t count) {
-  std::size_t capacity = 4;
-  while (capacity < count * 2) capacity *= 2;
-  if (capacity <= slots_.size()) return;
-  std::vector<Slot, TPageAllocator<Slot>> old;
-  old.swap(slots_);
-  slots_.assign(capacity, Slot{0, 0});
-  std::size_t mask = capacity - 1;
-  // Names in the table are distinct, so moving them needs no comparison.
-  for (const Slot& slot : old) {
-    if (slot.position == 0) continue;
-    std::size_t i = slot.hash & mask;
-    while (slots_[i].position != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
-  }
-}
-
 }  // namespace korvane

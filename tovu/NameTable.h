@@ -3,10 +3,11 @@
 // whose slots hold the hash, the index and where the name's bytes are, so that a search touches
 // one slot and, only when the hashes agree, the name's bytes. Names compare with case.
 
+#include "platform/OpenTable.h"
 #include "platform/PageMemory.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,7 @@ class TNameTable {
 public:
   // The index recorded for Name, or -1.
   std::int32_t Find(std::string_view Name) const;
-  // Records Index for Name unless Name is there already (the first index stays).
+  // Records Index (not negative) for Name unless Name is there already (the first index stays).
   void Add(std::string_view Name, std::int32_t Index);
   void Clear();
   // Makes room for Count names in all, so that adding them moves no slot.
@@ -29,18 +30,17 @@ private:
   struct Slot {
     std::uint64_t offset;  // of the name's record in texts_: its size (8 bytes), then its bytes
     std::uint32_t hash;
-    std::int32_t index;  // -1 marks a free slot
+    std::int32_t index = -1;  // -1 marks a free slot
+    bool Free() const { return index < 0; }
   };
 
   static std::uint32_t Hash(std::string_view Name);
   std::string_view NameAt(std::uint64_t offset) const;
-  // The slot holding Name, or the free slot where it belongs.
-  std::size_t SlotFor(std::string_view Name, std::uint32_t hash) const;
-  void Rehash(std::size_t slotCount);
+  // Whether a slot holds Name, for the table's searches.
+  auto SameName(std::string_view Name) const;
 
-  std::vector<Slot, TPageAllocator<Slot>> slots_;
+  TOpenTable<Slot> table_;
   std::vector<char, TPageAllocator<char>> texts_;  // the names' records, one after another
-  std::size_t used_ = 0;
 };
 
 }  // namespace korvane
