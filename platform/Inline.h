@@ -19,3 +19,13 @@
 #else
 #define KORVANE_INLINE_LAMBDA
 #endif
+
+// KORVANE_NOINLINE before a function keeps it out of its callers: for the rare step of a hot
+// function (a table's growth), so that the hot code stays small.
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVANE_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define KORVANE_NOINLINE __declspec(noinline)
+#else
+#define KORVANE_NOINLINE
+#endif

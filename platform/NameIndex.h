@@ -33,10 +33,10 @@ public:
   // entry i.
   template <class NameAt>
   void Appended(std::size_t position, NameAt&& nameAt) {
-    if (valid_) {
-      const std::string_view name = nameAt(position);
-      Insert(position, name, HashTextIgnoreCase(name), nameAt);
-    }
+    if (!valid_) return;
+    const std::string_view name = nameAt(position);
+    const auto entry = static_cast<std::uint32_t>(position + 1);
+    LaterWins(entry, table_.Add(Slot{entry, HashTextIgnoreCase(name)}, SameName(name, nameAt)));
   }
 
   // The position of the last entry named name, or -1. Rebuilds a dropped index first.
@@ -64,9 +64,9 @@ private:
     return [name, &nameAt](const Slot& slot) { return SameText(nameAt(slot.position - 1), name); };
   }
 
+  // An index is dropped with its slots: the table is empty here.
   template <class NameAt>
   void Rebuild(std::size_t count, NameAt& nameAt) {
-    table_.Clear();
     valid_ = true;
     duplicates_ = false;
     table_.Reserve(count);
@@ -83,17 +83,19 @@ private:
         hashes[k] = HashTextIgnoreCase(names[k]);
         table_.Prefetch<true>(hashes[k]);
       }
-      for (std::size_t k = 0; k < n; ++k) Insert(start + k, names[k], hashes[k], nameAt);
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto entry = static_cast<std::uint32_t>(start + k + 1);
+        LaterWins(entry, table_.AddReserved(Slot{entry, hashes[k]}, SameName(names[k], nameAt)));
+      }
     }
   }
 
-  template <class NameAt>
-  void Insert(std::size_t position, std::string_view name, std::uint32_t hash, NameAt& nameAt) {
-    const auto entry = static_cast<std::uint32_t>(position + 1);
-    if (Slot* slot = table_.Add(Slot{entry, hash}, SameName(name, nameAt))) {
-      slot->position = entry;  // the later entry wins
-      duplicates_ = true;
-    }
+  // After an add of entry (a position + 1), the slot of an equal name the table had instead, if
+  // any: the later entry takes it.
+  void LaterWins(std::uint32_t entry, Slot* equal) {
+    if (equal == nullptr) return;
+    equal->position = entry;
+    duplicates_ = true;
   }
 
   TTable table_;

@@ -13,6 +13,7 @@
 //   and a value-initialised Slot{} must be free.
 // MinSlots (a power of two) is the fewest slots a table with any slots has.
 
+#include "platform/Inline.h"
 #include "platform/PageMemory.h"
 #include "platform/Prefetch.h"
 
@@ -44,6 +45,13 @@ public:
   template <class Same>
   Slot* Add(const Slot& Fresh, Same&& same) {
     if ((used_ + 1) * 2 > slots_.size()) Reserve(used_ + 1);
+    return AddReserved(Fresh, same);
+  }
+
+  // Add where Reserve has made room for this key already, as when a table is filled from a list
+  // of known length: moves no slot.
+  template <class Same>
+  Slot* AddReserved(const Slot& Fresh, Same&& same) {
     Slot& slot = slots_[SlotFor(Fresh.hash, same)];
     if (!slot.Free()) return &slot;
     slot = Fresh;
@@ -90,7 +98,7 @@ private:
     }
   }
 
-  void Rehash(std::size_t slotCount) {
+  KORVANE_NOINLINE void Rehash(std::size_t slotCount) {
     TSlots old(slotCount, Slot{});
     old.swap(slots_);
     const std::size_t mask = slotCount - 1;

@@ -50,12 +50,15 @@ protected:
     });
   }
 
-  Slot* Add(TTable& table, std::uint32_t key, std::uint32_t value) const {
+  // Through AddReserved when reserved, where the test has made the room.
+  Slot* Add(TTable& table, std::uint32_t key, std::uint32_t value, bool reserved = false) const {
     const std::uint32_t hash = HashOf(key);
-    return table.Add(Slot{key + 1, hash, value}, [&](const Slot& slot) {
+    auto same = [&](const Slot& slot) {
       EXPECT_EQ(slot.hash, hash) << "asked of a slot of another hash";
       return slot.key == key + 1;
-    });
+    };
+    const Slot fresh{key + 1, hash, value};
+    return reserved ? table.AddReserved(fresh, same) : table.Add(fresh, same);
   }
 };
 
@@ -103,7 +106,8 @@ TEST_P(OpenTableTest, AnEqualKeyGivesTheSlotToChange) {
     EXPECT_EQ(Find(table, key).value, key % 2 == 0 ? 1000 + key : key) << "key " << key;
 }
 
-// Room made ahead is used as it is: adding up to the count reserved moves no slot.
+// Room made ahead is used as it is: adding up to the count reserved moves no slot, whether the
+// add looks for room or is told it is there.
 TEST_P(OpenTableTest, ReservedRoomMovesNoSlot) {
   TTable table;
   constexpr std::uint32_t kKeys = 1000;
@@ -111,9 +115,17 @@ TEST_P(OpenTableTest, ReservedRoomMovesNoSlot) {
   const std::size_t memory = table.MemoryUsed();
   ASSERT_EQ(Add(table, 0, 0), nullptr);
   const Slot* first = &Find(table, 0);
-  for (std::uint32_t key = 1; key < kKeys; ++key) ASSERT_EQ(Add(table, key, key), nullptr);
+  for (std::uint32_t key = 1; key < kKeys; ++key) ASSERT_EQ(Add(table, key, key, key % 2 == 0), nullptr);
+  EXPECT_EQ(table.Count(), kKeys);
   EXPECT_EQ(table.MemoryUsed(), memory);
   EXPECT_EQ(&Find(table, 0), first);
+  for (std::uint32_t key = 0; key < kKeys; ++key) {
+    // Told the room is there, an add of a key held finds its slot as well.
+    Slot* there = Add(table, key, 0, true);
+    ASSERT_NE(there, nullptr) << "key " << key;
+    EXPECT_EQ(there->value, key);
+  }
+  EXPECT_EQ(table.Count(), kKeys);
   // Reserving less than there is room for changes nothing either.
   table.Reserve(10);
   EXPECT_EQ(&Find(table, 0), first);
