@@ -36,7 +36,7 @@ public:
   template <class Same>
   const Slot& Find(std::uint32_t hash, Same&& same) const {
     if (slots_.empty()) return kNone;
-    return slots_[SlotFor(hash, same)];
+    return SlotFor(*this, hash, same);
   }
 
   // Puts Fresh in unless a slot holds its key already (Same as for Find, with Fresh.hash); returns
@@ -52,7 +52,7 @@ public:
   // of known length: moves no slot.
   template <class Same>
   Slot* AddReserved(const Slot& Fresh, Same&& same) {
-    Slot& slot = slots_[SlotFor(Fresh.hash, same)];
+    Slot& slot = SlotFor(*this, Fresh.hash, same);
     if (!slot.Free()) return &slot;
     slot = Fresh;
     ++used_;
@@ -87,14 +87,15 @@ private:
 
   static constexpr Slot kNone{};
 
-  // The slot holding the key, or the free slot where it belongs. There must be a free slot.
-  template <class Same>
-  std::size_t SlotFor(std::uint32_t hash, Same& same) const {
-    const std::size_t mask = slots_.size() - 1;
+  // The slot holding the key, or the free slot where it belongs; Table is this table, const or
+  // not. There must be a free slot.
+  template <class Table, class Same>
+  static auto& SlotFor(Table& table, std::uint32_t hash, Same& same) {
+    auto* const slots = table.slots_.data();  // a test of a key changes no slot
+    const std::size_t mask = table.slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.Free()) return i;
-      if (slot.hash == hash && same(slot)) return i;
+      auto& slot = slots[i];
+      if (slot.Free() || (slot.hash == hash && same(slot))) return slot;
     }
   }
 
