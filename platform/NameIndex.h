@@ -76,16 +76,17 @@ private:
     constexpr std::size_t kBatch = 16;
     std::string_view names[kBatch];
     std::uint32_t hashes[kBatch];
+    TTable::TFill fill = table_.Fill();
     for (std::size_t start = 0; start < count; start += kBatch) {
       const std::size_t n = count - start < kBatch ? count - start : kBatch;
       for (std::size_t k = 0; k < n; ++k) {
         names[k] = nameAt(start + k);
         hashes[k] = HashTextIgnoreCase(names[k]);
-        table_.Prefetch<true>(hashes[k]);
+        fill.Prefetch<true>(hashes[k]);
       }
       for (std::size_t k = 0; k < n; ++k) {
         const auto entry = static_cast<std::uint32_t>(start + k + 1);
-        LaterWins(entry, table_.AddReserved(Slot{entry, hashes[k]}, SameName(names[k], nameAt)));
+        LaterWins(entry, fill.Add(Slot{entry, hashes[k]}, SameName(names[k], nameAt)));
       }
     }
   }

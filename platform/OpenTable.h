@@ -30,13 +30,16 @@ class TOpenTable {
 public:
   // The number of keys held.
   std::size_t Count() const { return used_; }
+  // Whether there are slots (none before the first Add or Reserve, and after a Clear): where
+  // there are none, a search or a prefetch need not hash its key.
+  bool HasSlots() const { return !slots_.empty(); }
 
   // The slot holding the key with hash for which Same(slot) holds (asked only of slots with that
   // hash), or a free slot when there is none.
   template <class Same>
   const Slot& Find(std::uint32_t hash, Same&& same) const {
     if (slots_.empty()) return kNone;
-    return SlotFor(*this, hash, same);
+    return SlotFor(slots_.data(), slots_.size() - 1, hash, same);
   }
 
   // Puts Fresh in unless a slot holds its key already (Same as for Find, with Fresh.hash); returns
@@ -45,19 +48,38 @@ public:
   template <class Same>
   Slot* Add(const Slot& Fresh, Same&& same) {
     if ((used_ + 1) * 2 > slots_.size()) Reserve(used_ + 1);
-    return AddReserved(Fresh, same);
+    return Put(slots_.data(), slots_.size() - 1, used_, Fresh, same);
   }
 
-  // Add where Reserve has made room for this key already, as when a table is filled from a list
-  // of known length: moves no slot.
-  template <class Same>
-  Slot* AddReserved(const Slot& Fresh, Same&& same) {
-    Slot& slot = SlotFor(*this, Fresh.hash, same);
-    if (!slot.Free()) return &slot;
-    slot = Fresh;
-    ++used_;
-    return nullptr;
-  }
+  // Adds into the room Reserve has made, as when a table is filled from a list of known length.
+  // Where the slots lie is read once, not at every add and prefetch: a caller that hashes between
+  // them (an opaque call) would otherwise have the table read it again each time.
+  class TFill {
+  public:
+    // As the table's Prefetch.
+    template <bool ForWrite = false>
+    void Prefetch(std::uint32_t hash) const {
+      korvane::Prefetch<ForWrite>(slots_ + (hash & mask_));
+    }
+    // As the table's Add, with the room there.
+    template <class Same>
+    Slot* Add(const Slot& Fresh, Same&& same) {
+      return Put(slots_, mask_, used_, Fresh, same);
+    }
+
+  private:
+    friend class TOpenTable;
+    explicit TFill(TOpenTable& table)
+        : slots_(table.slots_.data()), mask_(table.slots_.size() - 1), used_(table.used_) {}
+
+    Slot* slots_;
+    std::size_t mask_;
+    std::size_t& used_;
+  };
+
+  // Valid while no slot moves: until an Add, Reserve or Clear of the table itself. The table must
+  // have slots, and room for what the fill adds.
+  TFill Fill() { return TFill(*this); }
 
   // Makes room for Count keys in all, so that adding them moves no slot.
   void Reserve(std::size_t Count) {
@@ -87,16 +109,22 @@ private:
 
   static constexpr Slot kNone{};
 
-  // The slot holding the key, or the free slot where it belongs; Table is this table, const or
-  // not. There must be a free slot.
-  template <class Table, class Same>
-  static auto& SlotFor(Table& table, std::uint32_t hash, Same& same) {
-    auto* const slots = table.slots_.data();  // a test of a key changes no slot
-    const std::size_t mask = table.slots_.size() - 1;
+  // The slot holding the key, or the free slot where it belongs. There must be a free slot.
+  template <class SlotType, class Same>
+  static SlotType& SlotFor(SlotType* slots, std::size_t mask, std::uint32_t hash, Same& same) {
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      auto& slot = slots[i];
+      SlotType& slot = slots[i];
       if (slot.Free() || (slot.hash == hash && same(slot))) return slot;
     }
+  }
+
+  template <class Same>
+  static Slot* Put(Slot* slots, std::size_t mask, std::size_t& used, const Slot& Fresh, Same& same) {
+    Slot& slot = SlotFor(slots, mask, Fresh.hash, same);
+    if (!slot.Free()) return &slot;
+    slot = Fresh;
+    ++used;
+    return nullptr;
   }
 
   KORVANE_NOINLINE void Rehash(std::size_t slotCount) {

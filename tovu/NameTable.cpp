@@ -21,6 +21,7 @@ auto TNameTable::SameName(std::string_view Name) const {
 }
 
 std::int32_t TNameTable::Find(std::string_view Name) const {
+  if (!table_.HasSlots()) return -1;
   return table_.Find(Hash(Name), SameName(Name)).index;  // a free slot's is -1
 }
 
@@ -33,7 +34,10 @@ void TNameTable::Add(std::string_view Name, std::int32_t Index) {
   texts_.insert(texts_.end(), Name.begin(), Name.end());
 }
 
-void TNameTable::Prefetch(std::string_view Name) const { table_.Prefetch(Hash(Name)); }
+void TNameTable::Prefetch(std::string_view Name) const {
+  // Entries are read before any name is taken in, and after a clear: no slots to fetch then.
+  if (table_.HasSlots()) table_.Prefetch(Hash(Name));
+}
 
 void TNameTable::Clear() {
   table_.Clear();

@@ -50,15 +50,14 @@ protected:
     });
   }
 
-  // Through AddReserved when reserved, where the test has made the room.
-  Slot* Add(TTable& table, std::uint32_t key, std::uint32_t value, bool reserved = false) const {
+  // Into is the table or a fill of it.
+  template <class Into>
+  Slot* Add(Into& into, std::uint32_t key, std::uint32_t value) const {
     const std::uint32_t hash = HashOf(key);
-    auto same = [&](const Slot& slot) {
+    return into.Add(Slot{key + 1, hash, value}, [&](const Slot& slot) {
       EXPECT_EQ(slot.hash, hash) << "asked of a slot of another hash";
       return slot.key == key + 1;
-    };
-    const Slot fresh{key + 1, hash, value};
-    return reserved ? table.AddReserved(fresh, same) : table.Add(fresh, same);
+    });
   }
 };
 
@@ -107,25 +106,32 @@ TEST_P(OpenTableTest, AnEqualKeyGivesTheSlotToChange) {
 }
 
 // Room made ahead is used as it is: adding up to the count reserved moves no slot, whether the
-// add looks for room or is told it is there.
+// adds make room as needed or go through a fill, which is told the room is there.
 TEST_P(OpenTableTest, ReservedRoomMovesNoSlot) {
   TTable table;
   constexpr std::uint32_t kKeys = 1000;
   table.Reserve(kKeys);
+  EXPECT_TRUE(table.HasSlots());  // for a prefetch before the first add
+  EXPECT_EQ(table.Count(), 0U);
   const std::size_t memory = table.MemoryUsed();
   ASSERT_EQ(Add(table, 0, 0), nullptr);
   const Slot* first = &Find(table, 0);
-  for (std::uint32_t key = 1; key < kKeys; ++key) ASSERT_EQ(Add(table, key, key, key % 2 == 0), nullptr);
-  EXPECT_EQ(table.Count(), kKeys);
-  EXPECT_EQ(table.MemoryUsed(), memory);
-  EXPECT_EQ(&Find(table, 0), first);
+  for (std::uint32_t key = 1; key < kKeys / 2; ++key) ASSERT_EQ(Add(table, key, key), nullptr);
+  TTable::TFill fill = table.Fill();
+  for (std::uint32_t key = kKeys / 2; key < kKeys; ++key) {
+    fill.Prefetch<true>(HashOf(key));
+    ASSERT_EQ(Add(fill, key, key), nullptr) << "key " << key;
+  }
   for (std::uint32_t key = 0; key < kKeys; ++key) {
-    // Told the room is there, an add of a key held finds its slot as well.
-    Slot* there = Add(table, key, 0, true);
+    // The fill finds a key held as an add does, whichever way it went in.
+    Slot* there = Add(fill, key, 0);
     ASSERT_NE(there, nullptr) << "key " << key;
     EXPECT_EQ(there->value, key);
   }
   EXPECT_EQ(table.Count(), kKeys);
+  EXPECT_EQ(table.MemoryUsed(), memory);
+  EXPECT_EQ(&Find(table, 0), first);
+  for (std::uint32_t key = 0; key < kKeys; ++key) EXPECT_EQ(Find(table, key).value, key) << "key " << key;
   // Reserving less than there is room for changes nothing either.
   table.Reserve(10);
   EXPECT_EQ(&Find(table, 0), first);
@@ -147,6 +153,7 @@ TEST(OpenTableEmpty, FindsNothingAndTakesKeysAgainAfterClear) {
     ADD_FAILURE() << "an empty table has no slot to test";
     return true;
   };
+  EXPECT_FALSE(table.HasSlots());
   EXPECT_TRUE(table.Find(0, never).Free());
   EXPECT_EQ(table.MemoryUsed(), 0U);
   table.Prefetch(5);  // nothing to fetch, and nothing to fault on
@@ -155,9 +162,11 @@ TEST(OpenTableEmpty, FindsNothingAndTakesKeysAgainAfterClear) {
   EXPECT_EQ(table.Count(), 100U);
   table.Clear();
   EXPECT_EQ(table.Count(), 0U);
+  EXPECT_FALSE(table.HasSlots());
   EXPECT_EQ(table.MemoryUsed(), 0U);
   EXPECT_TRUE(table.Find(3, never).Free());
   EXPECT_EQ(table.Add(Slot{4, 3, 9}, never), nullptr);
+  EXPECT_TRUE(table.HasSlots());
   EXPECT_EQ(table.Find(3, [](const Slot& slot) { return slot.key == 4; }).value, 9U);
 }
 
