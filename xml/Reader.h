@@ -14,7 +14,6 @@
 #include "xml/ByteScan.h"
 #include "xml/SimpleXml.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,32 +24,6 @@
 namespace korvane::xmldetail {
 
 inline constexpr std::size_t ChunkSize = 8192;
-
-enum CharClass : std::uint8_t {
-  ccSpace = 1,     // tab, line feed, carriage return, space
-  ccAttrName = 2,  // A-Z a-z 0-9 _ -
-  ccTagName = 4,   // any byte but whitespace, '/', ':' and '>'
-  ccTagStop = 8,   // what tells an ordinary element in a child list: space ':' '>' '/'
-};
-
-struct TCharTable {
-  std::array<std::uint8_t, 256> bits{};
-  constexpr TCharTable() {
-    for (int c = 0; c < 256; ++c) {
-      const bool space = c == '\t' || c == '\n' || c == '\r' || c == ' ';
-      const bool attr = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-';
-      const bool tag = !space && c != '/' && c != ':' && c != '>';
-      const bool stop = c == ' ' || c == ':' || c == '>' || c == '/';
-      bits[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((space ? ccSpace : 0) | (attr ? ccAttrName : 0) |
-                                                                     (tag ? ccTagName : 0) | (stop ? ccTagStop : 0));
-    }
-  }
-};
-inline constexpr TCharTable Chars{};
-
-inline bool Is(char c, CharClass cls) { return (Chars.bits[static_cast<unsigned char>(c)] & cls) != 0; }
-inline bool IsWhitespace(char c) { return Is(c, ccSpace); }
 
 class TReader {
 public:

@@ -153,7 +153,7 @@ KORVANE_ALWAYS_INLINE TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassi
       continue;
     }
     const char c = *p_;
-    if (IsWhitespace(c)) {
+    if (IsSpace(c)) {
       if (asChild && !stopSeen && c != ' ' && !StopAhead()) return endOfInput();
       stopSeen = true;
       if (!nameStarted) FailAt(message::NoTagName());
@@ -596,7 +596,7 @@ void TReader::ReadPropsHere(TSimpleXMLProps& props) {
       ++p_;
     }
     c = *p_;
-    if (IsWhitespace(c)) {
+    if (IsSpace(c)) {
       if (!Skip(ccSpace)) return;
       c = *p_;
     }

@@ -15,7 +15,7 @@ bool IsPrefixOf(std::string_view text, std::string_view whole) {
 
 // A declaration opens with "<?xml" and whitespace of any kind.
 bool IsDeclarationOpening(std::string_view text) {
-  return text.size() == 6 && text.substr(0, 5) == "<?xml" && IsWhitespace(text[5]);
+  return text.size() == 6 && text.substr(0, 5) == "<?xml" && IsSpace(text[5]);
 }
 
 // Could text still grow into a construct the prolog knows?

@@ -74,6 +74,20 @@ TEST(ReaderByteScan, EveryStopAtEveryPosition) {
   }
 }
 
+// Every byte value, alone (the byte-at-a-time path) and ending a run of sixteen and more (the
+// vector path): the reader's table of classes and its scans agree with the definitions above.
+TEST(ReaderByteScan, EveryByteValue) {
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Is(c, ccSpace), IsSpace(c));
+    EXPECT_EQ(Is(c, ccNameEnd), EndsName(c));
+    CheckAll(std::string(1, c));
+    CheckAll(std::string(16, 'x') + c + "x");
+    CheckAll(std::string(16, ' ') + c + " ");
+  }
+}
+
 TEST(ReaderByteScan, SpacePairsAcrossBlockEdges) {
   // Two spaces in a row at every position, single spaces elsewhere, with and without a '<'
   // before or after them.
