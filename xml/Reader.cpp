@@ -1,9 +1,12 @@
-// The reader's bytes: windows over memory or a buffer, refills, progress, faults and positions.
+// The reader's bytes: windows over memory or a buffer, refills, progress, faults and positions;
+// and what the markup at a "<" is, for the prolog and for content alike.
 
 #include "xml/Reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace korvane::xmldetail {
 
@@ -93,6 +96,49 @@ void TReader::Match(std::string_view literal, std::string (*mismatch)(char, char
   for (char expected : literal) {
     if (!Available()) FailAt(endOfData());
     if (*p_ != expected) FailAt(mismatch(expected, *p_));
+    ++p_;
+  }
+}
+
+// Takes the bytes after "<!" or "<?" until they spell an opening or can no longer grow into one.
+// They lie from mark_ on while more are fetched.
+TReader::Markup TReader::ClassifyOpening() {
+  // The openings of markup that is no tag, but for the declaration: "<?xml" and white space.
+  struct TOpening {
+    std::string_view text;
+    Markup markup;
+  };
+  static constexpr TOpening openings[] = {
+      {"<!--", Markup::Comment},
+      {"<![CDATA[", Markup::CData},
+      {"<!DOCTYPE", Markup::DocType},
+      {"<?xml-stylesheet", Markup::Sheet},
+  };
+  mark_ = p_;
+  p_ += 2;
+  for (;;) {
+    const std::string_view seen(mark_, static_cast<std::size_t>(p_ - mark_));
+    bool grows = false;
+    for (const TOpening& opening : openings) {
+      if (seen == opening.text) {
+        p_ = mark_;
+        mark_ = nullptr;
+        return opening.markup;
+      }
+      grows = grows || opening.text.starts_with(seen);
+    }
+    if (!grows) {
+      const bool declaration = seen.size() == 6 && seen.starts_with("<?xml") && IsSpace(seen[5]);
+      told_ = seen.size();
+      p_ = mark_;
+      mark_ = nullptr;
+      if (declaration) return Markup::Declaration;
+      return seen[1] == '?' ? Markup::Instruction : Markup::Unknown;
+    }
+    if (!Available()) {
+      mark_ = nullptr;
+      return Markup::Cut;
+    }
     ++p_;
   }
 }

@@ -51,6 +51,20 @@ public:
 
 private:
   struct Frame;
+  // What a "<" opens, told by the bytes after it (see ClassifyMarkup).
+  enum class Markup : std::uint8_t {
+    StartTag,
+    EndTag,
+    Comment,      // "<!--"
+    CData,        // "<![CDATA["
+    Declaration,  // "<?xml" and white space
+    Sheet,        // "<?xml-stylesheet"
+    DocType,      // "<!DOCTYPE"
+    Instruction,  // any other "<?"
+    Unknown,      // any other "<!"
+    Cut,          // the input ended before the bytes told
+  };
+  // What comes next in content.
   enum class Child : std::uint8_t { None, Text, Element, Comment, CData };
 
   // --- bytes
@@ -102,6 +116,10 @@ private:
   [[noreturn]] void Fail(std::string message, std::int64_t offset);
   [[noreturn]] void FailAt(std::string message) { Fail(std::move(message), Pos()); }
 
+  // --- markup (Reader.cpp)
+  Markup ClassifyMarkup();
+  Markup ClassifyOpening();
+
   // --- grammar
   void ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* list, TSimpleXML* document, std::string* endName);
   enum class TagEnd : std::uint8_t;
@@ -113,6 +131,10 @@ private:
   TagEnd ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports);
   bool StopAhead();
   Child NextChild(std::string_view& endName, std::int64_t& endAt);
+  Child CutChild(std::int64_t markupAt);
+  bool ElementAhead();
+  bool ElementAheadWhileReporting();
+  std::string_view ReadEndTag();
   // Reads a run of character data up to the next "<", spaces collapsed, passed through the
   // decoding of owner (when given). The text stays valid until the next text is read: it lies in
   // memory where the stream keeps its bytes, else in scratch_.
@@ -132,7 +154,9 @@ private:
   void ReadPropsHere(TSimpleXMLProps& props);
   void ReadCommentBody(std::string& text);
   void ReadCDataBody(std::string& text);
-  void SkipProcessingInstruction(bool questionPending);
+  // --- prolog (ReaderProlog.cpp)
+  std::unique_ptr<TSimpleXMLElem> ReadPrologEntry(Markup markup);
+  void SkipProcessingInstruction();
 
   TStream& stream_;
   TSimpleXML* progress_;  // the document that hears of windows, or none
@@ -157,6 +181,30 @@ private:
   std::string name_;     // a name being read, when it must be gathered
   std::string prefix_;   // the prefix of a tag being read
   std::string endText_;  // the name of an end tag with a prefix
+
+  std::size_t told_ = 0;  // the bytes from "<" that told the last markup from every opening
 };
+
+// --- the inline steps of the hot loops
+
+// What the markup at p_ (its "<") is, told by the bytes after it. The reader stays on the "<",
+// unless the input ends before they tell (Markup::Cut): then it stands at that end. A name, an
+// end tag's "/" or any byte but '!' and '?' tell at once; the rest is ClassifyOpening's.
+KORVANE_ALWAYS_INLINE TReader::Markup TReader::ClassifyMarkup() {
+  char c;
+  if (lim_ - p_ > 1) {
+    c = p_[1];
+  } else {  // the byte after the "<" is to be fetched
+    mark_ = p_++;
+    const bool more = Available();
+    p_ = more ? mark_ : p_;
+    mark_ = nullptr;
+    if (!more) return Markup::Cut;
+    c = p_[1];
+  }
+  if (c == '/') return Markup::EndTag;
+  if (c != '!' && c != '?') return Markup::StartTag;
+  return ClassifyOpening();
+}
 
 }  // namespace korvane::xmldetail

@@ -16,9 +16,6 @@ namespace korvane::xmldetail {
 
 namespace {
 
-constexpr std::string_view kCommentOpening = "<!--";
-constexpr std::string_view kCDataOpening = "<![CDATA[";
-
 // Whether the first and the last sizeof(Word) of size bytes (size at least that) are the same at x
 // and at y: two loads on each side that overlap where size is below twice the word.
 template <class Word>
@@ -198,7 +195,8 @@ KORVANE_ALWAYS_INLINE TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassi
 }
 
 // Whether a byte that ends a name (space, ':', '>' or '/') comes before the end of the input;
-// consumes nothing. Only a name ended by a tab or a line break asks.
+// consumes nothing. Only a name ended by a tab or a line break asks, and content that reports
+// its windows (see ElementAhead).
 bool TReader::StopAhead() {
   // The bytes from mark_ (or from here) stay at hand while the look ahead fetches more.
   const bool marked = mark_ != nullptr;
@@ -218,7 +216,9 @@ bool TReader::StopAhead() {
   return found;
 }
 
-// Skips the whitespace before the next construct of a content and tells what it is, leaving the
+// --- content
+
+// Skips the white space before the next construct of a content and tells what it is, leaving the
 // reader on its first byte. An end tag is read through its ">"; its name goes to endName (empty
 // when the input ends inside it, or before any end tag).
 KORVANE_ALWAYS_INLINE TReader::Child TReader::NextChild(std::string_view& endName, std::int64_t& endAt) {
@@ -229,84 +229,73 @@ KORVANE_ALWAYS_INLINE TReader::Child TReader::NextChild(std::string_view& endNam
   }
   if (*p_ != '<') return Child::Text;
   endAt = Pos();
-  mark_ = p_;
-  ++p_;
-  if (!Available()) {
-    mark_ = nullptr;
-    return Child::None;
+  switch (ClassifyMarkup()) {
+    case Markup::EndTag: endName = ReadEndTag(); return Child::None;
+    case Markup::Comment: return Child::Comment;
+    case Markup::CData: return Child::CData;
+    case Markup::Cut: return CutChild(endAt);
+    default: return ElementAhead() ? Child::Element : Child::None;  // any other markup is an element
   }
-  if (*p_ == '/') {
-    ++p_;
-    // "</" prefix ":" name ">": each colon makes what came before it the prefix. The name is
-    // read where it lies (mark_ keeps it), and gathered only behind a prefix.
-    mark_ = p_;
-    bool prefixed = false;
-    for (;;) {
-      p_ = xmldetail::FindEither(p_, lim_, '>', ':');
-      if (p_ == lim_) {
-        if (!More()) {
-          mark_ = nullptr;
-          endName = {};
-          return Child::None;
-        }
-        continue;
-      }
-      if (*p_ == '>') break;
-      prefix_.assign(mark_, p_);
-      prefixed = true;
-      mark_ = ++p_;
-    }
-    if (prefixed && !prefix_.empty()) {
-      endText_.assign(prefix_);
-      endText_ += ':';
-      endText_.append(mark_, p_);
-      endName = endText_;
-    } else {
-      endName = std::string_view(mark_, static_cast<std::size_t>(p_ - mark_));
-    }
-    ++p_;
-    mark_ = nullptr;
-    return Child::None;
-  }
-  // The common case first: a name begins right after the "<".
-  if (!reporting_ && *p_ != '!' && !Is(*p_, ccTagStop)) {
-    p_ = mark_;
-    mark_ = nullptr;
-    return Child::Element;
-  }
-  // A comment or a CDATA section by its opening, else an ordinary element, which shows at the
-  // first byte that ends a name. Where windows are reported the bytes up to it are read here, as
-  // a reader that tells the kind before handing over reads them; elsewhere the element's own
-  // start tag finds it.
-  Child kind = Child::None;
-  bool comment = true;
-  bool cdata = true;
-  for (std::size_t i = 1;; ++i) {
-    const char c = *p_;
-    if (Is(c, ccTagStop)) {
-      kind = Child::Element;
-      break;
-    }
-    comment = comment && i < kCommentOpening.size() && c == kCommentOpening[i];
-    cdata = cdata && i < kCDataOpening.size() && c == kCDataOpening[i];
-    ++p_;
-    if (comment && i + 1 == kCommentOpening.size()) {
-      kind = Child::Comment;
-      break;
-    }
-    if (cdata && i + 1 == kCDataOpening.size()) {
-      kind = Child::CData;
-      break;
-    }
-    if (!comment && !cdata && !reporting_) {
-      kind = Child::Element;
-      break;
-    }
-    if (!Available()) break;  // no construct before the end: the content ends here
-  }
-  if (kind != Child::None) p_ = mark_;
+}
+
+// The input ended before the bytes after the "<" at markupAt told what it opens: the content
+// ends. Where windows are not reported, bytes that can no longer open a comment or a CDATA
+// section are an element's, whose start tag reads them (and ends the content at the end).
+TReader::Child TReader::CutChild(std::int64_t markupAt) {
+  if (reporting_) return Child::None;
+  const auto length = static_cast<std::size_t>(Pos() - markupAt);
+  const std::string_view seen(p_ - length, length);
+  if (std::string_view("<!--").starts_with(seen) || std::string_view("<![CDATA[").starts_with(seen)) return Child::None;
+  p_ -= length;
+  return Child::Element;
+}
+
+// An element, which shows at the first byte that ends its name. Where windows are reported the
+// bytes up to it are read here, as a reader that tells the kind before handing over reads them,
+// and the input that ends first ends the content; elsewhere the element's own start tag finds it.
+KORVANE_ALWAYS_INLINE bool TReader::ElementAhead() { return !reporting_ || ElementAheadWhileReporting(); }
+
+bool TReader::ElementAheadWhileReporting() {
+  mark_ = p_++;
+  const bool found = StopAhead();
+  p_ = found ? mark_ : lim_;
   mark_ = nullptr;
-  return kind;
+  return found;
+}
+
+// "</" prefix ":" name ">", read through its ">"; each colon makes what came before it the
+// prefix. The name is read where it lies (mark_ keeps it), and gathered only behind a prefix.
+// Empty when the input ends inside it.
+KORVANE_ALWAYS_INLINE std::string_view TReader::ReadEndTag() {
+  p_ += 2;
+  mark_ = p_;
+  bool prefixed = false;
+  for (;;) {
+    p_ = xmldetail::FindEither(p_, lim_, '>', ':');
+    if (p_ == lim_) {
+      if (!More()) {
+        mark_ = nullptr;
+        return {};
+      }
+      continue;
+    }
+    if (*p_ == '>') break;
+    prefix_.assign(mark_, p_);
+    prefixed = true;
+    mark_ = ++p_;
+  }
+  std::string_view endName;
+  if (prefixed && !prefix_.empty()) {
+    endText_.assign(prefix_);
+    endText_ += ':';
+    endText_.append(mark_, p_);
+    endName = endText_;
+  } else {
+    endName = std::string_view(mark_, static_cast<std::size_t>(p_ - mark_));
+  }
+  ++p_;
+  mark_ = nullptr;
+  return endName;
 }
 
 void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSimpleXML* document,

@@ -7,96 +7,79 @@
 
 namespace korvane::xmldetail {
 
-namespace {
-
-bool IsPrefixOf(std::string_view text, std::string_view whole) {
-  return text.size() <= whole.size() && whole.substr(0, text.size()) == text;
-}
-
-// A declaration opens with "<?xml" and whitespace of any kind.
-bool IsDeclarationOpening(std::string_view text) {
-  return text.size() == 6 && text.substr(0, 5) == "<?xml" && IsSpace(text[5]);
-}
-
-// Could text still grow into a construct the prolog knows?
-bool IsKnownOpeningSoFar(std::string_view text) {
-  return IsPrefixOf(text, "<?xml-stylesheet") || IsPrefixOf(text, "<?xml") || IsPrefixOf(text, "<!--") ||
-         IsPrefixOf(text, "<!DOCTYPE") || IsPrefixOf(text, "<![CDATA[");
-}
-
-}  // namespace
-
-// Consumes a processing instruction up to and including its "?>". questionPending tells
-// whether the last byte already consumed was a '?' that may close it.
-void TReader::SkipProcessingInstruction(bool questionPending) {
+// Consumes a processing instruction from after its "<?" up to and including its "?>".
+void TReader::SkipProcessingInstruction() {
+  bool question = false;  // the last byte was a '?', which a '>' makes the end
   while (Available()) {
     const char c = *p_++;
-    if (questionPending && c == '>') return;
-    questionPending = c == '?';
+    if (question && c == '>') return;
+    question = c == '?';
   }
   FailAt(message::PrologEndOfData());
 }
 
 void TReader::ReadProlog(TSimpleXMLElemsProlog& prolog) {
   const bool reports = reporting_;
-  std::string text;  // the markup since its "<"; never longer than the longest known opening
-  std::int64_t markupAt = 0;
-  // Reads the construct that began at mark_ with its own reader, at a level that reports nothing.
-  auto readNested = [&](std::unique_ptr<TSimpleXMLElem> element, auto read) {
-    p_ = mark_;
-    mark_ = nullptr;
-    EnterReporting(false);
-    read(*element);
-    prolog.Add(std::move(element));
-    EnterReporting(reports);
-    text.clear();
-  };
   for (;;) {
-    if (text.empty()) {
-      if (!Skip(ccSpace)) break;
-      if (*p_ != '<') FailAt(message::UnexpectedPrologText());
-      markupAt = Pos();
-      mark_ = p_++;
-      text.assign(1, '<');
-      continue;
-    }
-    if (!Available()) break;
-    text += *p_++;
-    if (text == "<![CDATA[") {
-      p_ = mark_;
-      mark_ = nullptr;
-      return;
-    }
-    if (text == "<!--") {
-      readNested(std::make_unique<TSimpleXMLElemComment>(nullptr),
-                 [&](TSimpleXMLElem& e) { ReadComment(static_cast<TSimpleXMLElemComment&>(e), nullptr); });
-    } else if (text == "<?xml-stylesheet") {
-      readNested(std::make_unique<TSimpleXMLElemSheet>(nullptr),
-                 [&](TSimpleXMLElem& e) { ReadSheet(static_cast<TSimpleXMLElemSheet&>(e)); });
-    } else if (IsDeclarationOpening(text)) {
-      readNested(std::make_unique<TSimpleXMLElemHeader>(nullptr),
-                 [&](TSimpleXMLElem& e) { ReadHeader(static_cast<TSimpleXMLElemHeader&>(e)); });
-    } else if (text == "<!DOCTYPE") {
-      readNested(std::make_unique<TSimpleXMLElemDocType>(nullptr),
-                 [&](TSimpleXMLElem& e) { ReadDocType(static_cast<TSimpleXMLElemDocType&>(e), nullptr); });
-    } else if (text[1] != '!' && text[1] != '?') {
-      // The root element begins here.
-      p_ = mark_;
-      mark_ = nullptr;
-      return;
-    } else if (!IsKnownOpeningSoFar(text)) {
-      // Markup the prolog does not keep must not be read over silently: that would leave the
-      // root element nothing to read. Processing instructions are skipped whole; anything else
-      // is refused, naming its first three bytes.
-      if (text[1] != '?') Fail(message::UnsupportedPrologMarkup(text.substr(0, 3)), markupAt);
-      mark_ = nullptr;
-      SkipProcessingInstruction(text.size() > 2 && text.back() == '?');
-      text.clear();
+    if (!Skip(ccSpace)) return;
+    if (*p_ != '<') FailAt(message::UnexpectedPrologText());
+    const std::int64_t markupAt = Pos();
+    const Markup markup = ClassifyMarkup();
+    switch (markup) {
+      case Markup::Comment:
+      case Markup::Sheet:
+      case Markup::Declaration:
+      case Markup::DocType: {
+        // Read by the construct's own reader, at a level that reports nothing.
+        EnterReporting(false);
+        prolog.Add(ReadPrologEntry(markup));
+        EnterReporting(reports);
+        break;
+      }
+      case Markup::Instruction:
+        // Processing instructions are not kept: they are skipped whole.
+        p_ += 2;
+        SkipProcessingInstruction();
+        break;
+      case Markup::Unknown:
+        // Markup the prolog does not keep must not be read over silently: that would leave the
+        // root element nothing to read. It is refused, naming its first three bytes, with the
+        // stream after the byte that told it from every opening.
+        p_ += told_;
+        Fail(message::UnsupportedPrologMarkup(std::string_view(p_ - told_, 3)), markupAt);
+      case Markup::Cut:
+        // A lone "<" at the end is left for the root element's reader, like an unfinished start
+        // tag.
+        if (Pos() - markupAt > 1) FailAt(message::PrologEndOfData());
+        return;
+      default: return;  // the root element begins here (or a CDATA section, which it refuses)
     }
   }
-  mark_ = nullptr;
-  // A lone "<" at the end is left for the root element's reader, like an unfinished start tag.
-  if (text.size() > 1) FailAt(message::PrologEndOfData());
+}
+
+std::unique_ptr<TSimpleXMLElem> TReader::ReadPrologEntry(Markup markup) {
+  switch (markup) {
+    case Markup::Comment: {
+      auto comment = std::make_unique<TSimpleXMLElemComment>(nullptr);
+      ReadComment(*comment, nullptr);
+      return comment;
+    }
+    case Markup::Sheet: {
+      auto sheet = std::make_unique<TSimpleXMLElemSheet>(nullptr);
+      ReadSheet(*sheet);
+      return sheet;
+    }
+    case Markup::Declaration: {
+      auto header = std::make_unique<TSimpleXMLElemHeader>(nullptr);
+      ReadHeader(*header);
+      return header;
+    }
+    default: {
+      auto docType = std::make_unique<TSimpleXMLElemDocType>(nullptr);
+      ReadDocType(*docType, nullptr);
+      return docType;
+    }
+  }
 }
 
 void TReader::ReadHeader(TSimpleXMLElemHeader& element) {

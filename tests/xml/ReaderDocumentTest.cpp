@@ -124,6 +124,10 @@ const LoadCase loadCases[] = {
     {"UnfinishedPrefixedName", "<p:x", " | p:"},
     {"UnfinishedPrefixedChild", "<a><p:x b=\"1\"",
      Error("Invalid XML Element: Erroneous end of tag, expecting </a> but </> found")},
+    // Markup in content: a comment or a CDATA section by its opening; any other markup is an
+    // ordinary element, whose name begins with its '!' or '?'.
+    {"MarkupInContent", "<r><!--c--><![CDATA[d]]><!DOCTYPE/><?pi/><!x/><?xml-stylesheet/></r>",
+     " | r[#comment\"c\"; #cdata\"d\"; !DOCTYPE; ?pi; !x; ?xml-stylesheet]"},
     {"TrailingTextIgnored", "<a/>trailing <junk", " | a"},
     {"TrailingCommentIgnored", "<a/><!-- x", " | a"},
     // Entities

@@ -29,6 +29,12 @@ const PlaceCase placeCases[] = {
     {"UnsupportedPrologMarkup", "<?xml version='1.0'?>\n<!ELEMENT x>",
      "Invalid Document: Unsupported markup in file prolog (\"<!E\" found)", 22, 2, 1},
     {"NoTagName", "<r>\n\t< a/></r>", "Invalid XML Element: malformed tag found (no valid name)", 6, 2, 3},
+    // Input that ends inside the markup of a child: markup that can still open a comment ends the
+    // content at its "<", any other at the end of the input.
+    {"InputEndsInsideCommentOpening", "<r>\n<!-",
+     "Invalid XML Element: Erroneous end of tag, expecting </r> but </> found", 4, 2, 1},
+    {"InputEndsInsideOtherMarkup", "<r>\n<!DOC",
+     "Invalid XML Element: Erroneous end of tag, expecting </r> but </> found", 9, 2, 6},
 };
 
 class ErrorPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
