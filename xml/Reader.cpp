@@ -100,6 +100,11 @@ void TReader::Match(std::string_view literal, std::string (*mismatch)(char, char
   }
 }
 
+char TReader::TakeByte(std::string (*endOfData)()) {
+  if (!Available()) FailAt(endOfData());
+  return *p_++;
+}
+
 // Takes the bytes after "<!" or "<?" until they spell an opening or can no longer grow into one.
 // They lie from mark_ on while more are fetched.
 TReader::Markup TReader::ClassifyOpening() {
@@ -143,21 +148,29 @@ TReader::Markup TReader::ClassifyOpening() {
   }
 }
 
+namespace {
+
+// Counts the line feeds among n bytes that lie at stream offset at: line is the number of the
+// line after them, lineStart the offset where it begins.
+void CountLines(const char* bytes, std::int64_t at, std::int64_t n, std::int64_t& line, std::int64_t& lineStart) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (bytes[i] == '\n') {
+      ++line;
+      lineStart = at + i + 1;
+    }
+  }
+}
+
+}  // namespace
+
 void TReader::Fail(std::string message, std::int64_t offset) {
   // Lines and columns are counted only now: a fault is rare, reading is not.
   std::int64_t line = 1;
   std::int64_t lineStart = 0;
-  auto count = [&](const char* bytes, std::int64_t at, std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      if (bytes[i] == '\n') {
-        ++line;
-        lineStart = at + i + 1;
-      }
-    }
-  };
   if (inMemory_) {
     const std::string_view all = stream_.Contents();
-    count(all.data(), 0, std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(all.size())));
+    CountLines(all.data(), 0, std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(all.size())), line,
+               lineStart);
   } else {
     // The stream can be read again from its start; the reader stops where the fault is.
     std::vector<char> chunk(ChunkSize);
@@ -166,7 +179,7 @@ void TReader::Fail(std::string message, std::int64_t offset) {
       const auto want = static_cast<std::size_t>(std::min<std::int64_t>(offset - at, ChunkSize));
       const std::size_t n = stream_.Read(chunk.data(), want);
       if (n == 0) break;
-      count(chunk.data(), at, static_cast<std::int64_t>(n));
+      CountLines(chunk.data(), at, static_cast<std::int64_t>(n), line, lineStart);
       at += static_cast<std::int64_t>(n);
     }
   }

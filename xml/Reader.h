@@ -11,12 +11,16 @@
 // child list, when given the document), once for each window and again each time a nested
 // construct has been read.
 
+#include "platform/Inline.h"
 #include "xml/ByteScan.h"
+#include "xml/ElementKind.h"
 #include "xml/SimpleXml.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +28,41 @@
 namespace korvane::xmldetail {
 
 inline constexpr std::size_t ChunkSize = 8192;
+
+// Elements read and not yet in any list, in the order of the text: an element above the entry
+// point's level comes before its children, which wait here until its end tag (see
+// TReader::TFrame). Owned here until a list takes them; after a failure they are released, the
+// last first.
+class TGathered {
+public:
+  TGathered() = default;
+  ~TGathered() {
+    while (!items_.empty()) items_.pop_back();
+  }
+  TGathered(const TGathered&) = delete;
+  TGathered& operator=(const TGathered&) = delete;
+
+  std::size_t Size() const { return items_.size(); }
+  TSimpleXMLElem* Back() const { return items_.back().get(); }
+  template <class T>
+  T* Push(std::unique_ptr<T> element) {
+    if (items_.capacity() == 0) items_.reserve(64);
+    T* pushed = element.get();
+    items_.push_back(std::move(element));  // a failure leaves the element with the caller
+    return pushed;
+  }
+  std::unique_ptr<TSimpleXMLElem> TakeBack() {
+    std::unique_ptr<TSimpleXMLElem> back = std::move(items_.back());
+    items_.pop_back();
+    return back;
+  }
+  std::span<std::unique_ptr<TSimpleXMLElem>> From(std::size_t first) { return std::span(items_).subspan(first); }
+  // Drops the places from first on, whose elements a list has taken.
+  void Forget(std::size_t first) { items_.resize(first); }
+
+private:
+  std::vector<std::unique_ptr<TSimpleXMLElem>> items_;
+};
 
 class TReader {
 public:
@@ -50,7 +89,8 @@ public:
   void Finish(std::int64_t back = 0);
 
 private:
-  struct Frame;
+  struct TNameSoFar;
+  enum class TagEnd : std::uint8_t;
   // What a "<" opens, told by the bytes after it (see ClassifyMarkup).
   enum class Markup : std::uint8_t {
     StartTag,
@@ -66,6 +106,24 @@ private:
   };
   // What comes next in content.
   enum class Child : std::uint8_t { None, Text, Element, Comment, CData };
+  // An element whose content is being read. The element at the bottom of the stack is the entry
+  // point's own (or none, when the entry point reads a child list): its children go to its list
+  // as they come, where others can see them. Every other element waits among the gathered
+  // elements, and its children after it until its end tag, when they go to a list made to fit
+  // them.
+  struct TFrame {
+    TSimpleXMLElemClassic* element = nullptr;
+    TSimpleXMLElems* list = nullptr;  // the bottom element's children, once it has any
+    std::size_t firstGathered = 0;    // above the bottom: where its children begin in gathered_
+    // The element's only content so far is a text, held in pendingText_ (it becomes a child as
+    // soon as anything follows it).
+    bool textPending = false;
+  };
+  // A tag's name and prefix, valid until more bytes are fetched.
+  struct TTagName {
+    std::string_view name;
+    std::string_view prefix;
+  };
 
   // --- bytes
   // Makes the next byte available: false at the end of the input. Bytes from mark_ on stay
@@ -75,13 +133,10 @@ private:
   bool Available() { return p_ != lim_ || More(); }
   std::int64_t Pos(const char* p) const { return origin_ + (p - base_); }
   std::int64_t Pos() const { return Pos(p_); }
-  // Consumes bytes while their class is cls; false at the end of the input.
-  bool Skip(CharClass cls) {
+  // Consumes white space; false at the end of the input.
+  bool SkipSpace() {
     for (;;) {
-      if (cls == ccSpace)
-        p_ = xmldetail::SkipSpaces(p_, lim_);
-      else
-        while (p_ != lim_ && Is(*p_, cls)) ++p_;
+      p_ = xmldetail::SkipSpaces(p_, lim_);
       if (p_ != lim_) return true;
       if (!More()) return false;
     }
@@ -89,6 +144,8 @@ private:
   // Consumes bytes up to, not including, the next byte equal to stop, appending them to out;
   // false when the input ended first.
   bool TakeUntil(char stop, std::string& out);
+  // Consumes the next byte; the input that ends first is an error, endOfData's.
+  char TakeByte(std::string (*endOfData)());
   // Compares the fixed characters of an opening or closing one byte at a time.
   void Match(std::string_view literal, std::string (*mismatch)(char, char), std::string (*endOfData)());
 
@@ -120,40 +177,63 @@ private:
   Markup ClassifyMarkup();
   Markup ClassifyOpening();
 
-  // --- grammar
-  void ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* list, TSimpleXML* document, std::string* endName);
-  enum class TagEnd : std::uint8_t;
-  // A tag's name and prefix, valid until more bytes are fetched.
-  struct TTagName {
-    std::string_view name;
-    std::string_view prefix;
-  };
+  // --- the element tree (ReaderElements.cpp): the entry point's own element (top) or its child
+  // list (topList), and everything nested in it. The name of the list's end tag goes to listEnd.
+  void ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSimpleXML* document, std::string* listEnd);
+  bool OpenTop();
+  bool ReadChild(TFrame& frame, Child kind);
+  void ReadChildText(TFrame& frame);
+  void ReadChildCharacterData(TFrame& frame, Child kind);
+  bool ReadChildElement(TFrame& frame);
+  bool CloseElement(TFrame& frame, std::string_view endName, std::int64_t endAt, std::string* listEnd);
+  std::string_view TakeValue(TFrame& frame);
+  void CompleteInner(TFrame& frame, std::string_view value);
+  void CompleteTop(std::string_view value);
+  bool AtBottom(const TFrame& frame) const { return &frame == &stack_.front(); }
+  std::size_t ChildCount(const TFrame& frame) const;
+  // The parent of the frame's children.
+  TSimpleXMLElem* ParentOf(const TFrame& frame) const {
+    return frame.element != nullptr ? frame.element : topList_->Parent();
+  }
+  void AddChild(TFrame& frame, std::unique_ptr<TSimpleXMLElem>&& child);
+  void AddText(TFrame& frame, std::string_view text);
+  void FlushText(TFrame& frame);
+
+  // --- tags and content (ReaderElements.cpp)
   TagEnd ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports);
+  std::string_view NamePart(const TNameSoFar& name) const;
+  void TakeTagPrefix(TNameSoFar& name);
+  bool ReadTagProps(TSimpleXMLElemClassic& element, TNameSoFar& name, bool asChild, bool reports);
+  TagEnd EndStartTag(TTagName& tag, TNameSoFar name);
+  TagEnd CutStartTag(TTagName& tag, TNameSoFar name, bool asChild);
   bool StopAhead();
   Child NextChild(std::string_view& endName, std::int64_t& endAt);
   Child CutChild(std::int64_t markupAt);
   bool ElementAhead();
   bool ElementAheadWhileReporting();
   std::string_view ReadEndTag();
+  void ReadPropsHere(TSimpleXMLProps& props);
+  bool ReadAttrName(std::string& name, std::string& prefix);
+  bool ReadAttrEquals();
+  bool ReadAttrValue(std::string& value);
+
+  // --- character data (ReaderText.cpp)
   // Reads a run of character data up to the next "<", spaces collapsed, passed through the
-  // decoding of owner (when given). The text stays valid until the next text is read: it lies in
-  // memory where the stream keeps its bytes, else in scratch_.
-  std::string_view ReadDecodedText(TSimpleXML* owner);
-  // The same, inlined where content is read; the first scan of the text decides most texts.
-  std::string_view ReadContentText(TSimpleXML* owner);
-  // The rest of the reading, once the first scan (see xmldetail::FindTextEnd) has found stop, pair
-  // and ampersand.
-  std::string_view ReadTextAfterScan(TSimpleXML* owner, const char* stop, bool pair, bool ampersand);
+  // decoding of owner (when given). The text stays valid until the next text is read: it lies
+  // in memory where the stream keeps its bytes, else in scratch_. The first scan decides most
+  // texts: one that lies in memory whole, with no two spaces in a row, is used where it lies.
+  std::string_view ReadTextRun(TSimpleXML* owner);
+  // The run from p_ gathered in scratch_, its spaces collapsed, from the first scan on (which
+  // found stop, the end of the bytes at hand or the "<"; pair, two spaces in a row; ampersand,
+  // an '&'). ampersand ends telling whether the whole run holds an '&'.
+  std::string_view GatherText(const char* stop, bool pair, bool& ampersand);
   // text passed through the decoding of owner (when given), which only a text with a reference
   // (an '&') or an owner with decoding of its own can change.
   std::string_view DecodedText(TSimpleXML* owner, std::string_view text, bool reference);
-  // The run up to the next "<", its spaces collapsed, copied to scratch_, from the first scan on
-  // (which found two spaces in a row, the end of the bytes at hand, or a stream that hides its
-  // bytes); reference tells whether it holds an '&'.
-  std::string_view ReadTextRun(const char* stop, bool pair, bool ampersand, bool& reference);
-  void ReadPropsHere(TSimpleXMLProps& props);
+  std::string_view DecodeInScratch(TSimpleXML& owner, std::string_view text);
   void ReadCommentBody(std::string& text);
   void ReadCDataBody(std::string& text);
+
   // --- prolog (ReaderProlog.cpp)
   std::unique_ptr<TSimpleXMLElem> ReadPrologEntry(Markup markup);
   void SkipProcessingInstruction();
@@ -183,9 +263,50 @@ private:
   std::string endText_;  // the name of an end tag with a prefix
 
   std::size_t told_ = 0;  // the bytes from "<" that told the last markup from every opening
+
+  // The element tree being read (see ReadTree).
+  TSimpleXMLElemClassic* top_ = nullptr;
+  TSimpleXMLElems* topList_ = nullptr;
+  TSimpleXML* document_ = nullptr;  // hears of parse events and progress, when given
+  bool reports_ = false;            // document_ is given
+  TSimpleXML* owner_ = nullptr;     // decodes the texts
+  // Every element read descends from the top's element, and a child is made in its parent's
+  // arena, as the parent's child list would make it.
+  TXmlArena* arena_ = nullptr;
+  std::vector<TFrame> stack_;  // the elements still open, innermost last
+  TGathered gathered_;         // the elements above the bottom and their children (see TFrame)
+  std::string topName_;
+  std::string topPrefix_;
+  // The text of the innermost element while it is pending (see TFrame): at most one is at a time.
+  std::string_view pendingText_;
 };
 
 // --- the inline steps of the hot loops
+
+// Whether owner leaves texts without references as they are: a plain document with no handler
+// (or no document at all).
+inline bool KeepsPlainTexts(const TSimpleXML* owner) {
+  return owner == nullptr || (!owner->OnDecodeValue() && IsOwnDocument(*owner));
+}
+
+KORVANE_ALWAYS_INLINE std::string_view TReader::DecodedText(TSimpleXML* owner, std::string_view text, bool reference) {
+  if (owner == nullptr || (!reference && KeepsPlainTexts(owner))) return text;
+  return DecodeInScratch(*owner, text);
+}
+
+KORVANE_ALWAYS_INLINE std::string_view TReader::ReadTextRun(TSimpleXML* owner) {
+  bool pair = false;
+  bool ampersand = false;
+  const char* const stop = xmldetail::FindTextEnd(p_, lim_, pair, ampersand);
+  std::string_view text;
+  if (!pair && stop != lim_ && inMemory_) {
+    text = std::string_view(p_, static_cast<std::size_t>(stop - p_));
+    p_ = stop;
+  } else {
+    text = GatherText(stop, pair, ampersand);
+  }
+  return DecodedText(owner, text, ampersand);
+}
 
 // What the markup at p_ (its "<") is, told by the bytes after it. The reader stays on the "<",
 // unless the input ends before they tell (Markup::Cut): then it stands at that end. A name, an

@@ -1,16 +1,13 @@
 // The element grammar: ordinary elements with their start tags, attribute lists and content, read
-// with an explicit stack of the elements still open, and the child list and attribute list entry
-// points.
+// with an explicit stack of the elements still open, one named step per construct, and the child
+// list and attribute list entry points.
 
 #include "platform/Inline.h"
 #include "platform/Text.h"
-#include "xml/ElementKind.h"
 #include "xml/Reader.h"
 #include "xml/ReaderErrors.h"
 
-#include <algorithm>
 #include <cstring>
-#include <span>
 
 namespace korvane::xmldetail {
 
@@ -57,39 +54,6 @@ std::string FullName(std::string_view name, std::string_view prefix) {
   return prefix.empty() ? std::string(name) : std::string(prefix) + ":" + std::string(name);
 }
 
-// Elements read and not yet in any list, in the order of the text: an element above the entry
-// point's level comes before its children, which wait here until its end tag. Owned here until
-// a list takes them; after a failure they are released, the last first.
-class TGathered {
-public:
-  TGathered() { items_.reserve(64); }
-  ~TGathered() {
-    while (!items_.empty()) items_.pop_back();
-  }
-  TGathered(const TGathered&) = delete;
-  TGathered& operator=(const TGathered&) = delete;
-
-  std::size_t Size() const { return items_.size(); }
-  TSimpleXMLElem* Back() const { return items_.back().get(); }
-  template <class T>
-  T* Push(std::unique_ptr<T> element) {
-    T* pushed = element.get();
-    items_.push_back(std::move(element));  // a failure leaves the element with the caller
-    return pushed;
-  }
-  std::unique_ptr<TSimpleXMLElem> TakeBack() {
-    std::unique_ptr<TSimpleXMLElem> back = std::move(items_.back());
-    items_.pop_back();
-    return back;
-  }
-  std::span<std::unique_ptr<TSimpleXMLElem>> From(std::size_t first) { return std::span(items_).subspan(first); }
-  // Drops the places from first on, whose elements a list has taken.
-  void Forget(std::size_t first) { items_.resize(first); }
-
-private:
-  std::vector<std::unique_ptr<TSimpleXMLElem>> items_;
-};
-
 }  // namespace
 
 enum class TReader::TagEnd : std::uint8_t {
@@ -99,99 +63,114 @@ enum class TReader::TagEnd : std::uint8_t {
   NoTag,       // a child's "<" that the input ends before it could tell an element
 };
 
-// An element whose content is being read. The element at the bottom of the stack is the entry
-// point's own (or none, when the entry point reads a child list): its children go to its list as
-// they come, where others can see them. Every other element waits in ReadTree's gathered
-// elements, and its children after it until its end tag, when they go to a list made to fit them.
-struct TReader::Frame {
-  TSimpleXMLElemClassic* element = nullptr;
-  TSimpleXMLElems* list = nullptr;  // the bottom element's children, once it has any
-  std::size_t firstGathered = 0;    // above the bottom: where its children begin in gathered
-  // The element's only content so far is a text, held in ReadTree's pendingText (it becomes a
-  // child as soon as anything follows it).
-  bool textPending = false;
+// --- start tags
+
+// A start tag's name as it is read: the characters since "<" or the last colon lie from mark_ to
+// p_; once attributes have been read in between (and bytes may have been fetched), they are
+// gathered in name_ instead.
+struct TReader::TNameSoFar {
+  bool gathered = false;
+  bool hasPrefix = false;
+  bool started = false;   // a byte of the name has come
+  bool stopSeen = false;  // a byte that ends a name (space, ':', '>' or '/') has come
 };
+
+KORVANE_ALWAYS_INLINE std::string_view TReader::NamePart(const TNameSoFar& name) const {
+  return name.gathered ? std::string_view(name_) : std::string_view(mark_, static_cast<std::size_t>(p_ - mark_));
+}
 
 // Reads "<", the name and the attributes up to and including "/>" or ">". The name and the
 // prefix go to tag; they stay valid until more bytes are fetched. A child (asChild) is one only
 // once a byte that ends a name (space, ':', '>' or '/') has come; before the input ends without
 // one it is NoTag. reports: the level reports windows (the entry point's own element with its
 // document).
-KORVANE_ALWAYS_INLINE TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild, bool reports) {
+KORVANE_ALWAYS_INLINE TReader::TagEnd TReader::ReadStartTag(TSimpleXMLElemClassic& element, TTagName& tag, bool asChild,
+                                                            bool reports) {
   tag = {};
   if (!Available()) return TagEnd::EndOfInput;
   if (*p_ != '<') FailAt(message::ExpectedTagStart(*p_));
   ++p_;
-  // The name characters since "<" or the last colon lie from mark_ to p_; once attributes have
-  // been read in between (and bytes may have been fetched), they are gathered in name_ instead.
   mark_ = p_;
-  bool gathered = false;
-  bool hasPrefix = false;
-  bool nameStarted = false;
-  bool stopSeen = false;
-  auto segment = [&]() -> std::string_view {
-    return gathered ? std::string_view(name_) : std::string_view(mark_, static_cast<std::size_t>(p_ - mark_));
-  };
-  auto endOfInput = [&] {
-    mark_ = nullptr;
-    // The name never ended, but a prefix before a colon did: it is the element's.
-    if (hasPrefix) tag.prefix = prefix_;
-    return asChild && !stopSeen ? TagEnd::NoTag : TagEnd::EndOfInput;
-  };
+  TNameSoFar name;
   for (;;) {
     const char* run = p_;
     p_ = xmldetail::FindNameEnd(p_, lim_);
     if (p_ != run) {
-      nameStarted = true;
-      if (gathered) name_.append(run, p_);
+      name.started = true;
+      if (name.gathered) name_.append(run, p_);
     }
     if (p_ == lim_) {
-      if (!More()) return endOfInput();
+      if (!More()) return CutStartTag(tag, name, asChild);
       continue;
     }
     const char c = *p_;
-    if (IsSpace(c)) {
-      if (asChild && !stopSeen && c != ' ' && !StopAhead()) return endOfInput();
-      stopSeen = true;
-      if (!nameStarted) FailAt(message::NoTagName());
-      if (!gathered) {
-        name_.assign(segment());
-        gathered = true;
-      }
-      ++p_;
-      mark_ = nullptr;
-      EnterReporting(false);
-      ReadPropsHere(element.Props());
-      EnterReporting(reports);
-      mark_ = p_;
-    } else if (c == ':') {
-      stopSeen = true;
-      prefix_.assign(segment());
-      hasPrefix = true;
-      gathered = false;
-      ++p_;
-      mark_ = p_;
-    } else {  // '/' or '>'
-      if (hasPrefix) tag.prefix = prefix_;
-      if (c == '>') {
-        tag.name = segment();
-        ++p_;
-        mark_ = nullptr;
-        return TagEnd::Open;
-      }
-      // The name stays at hand (mark_ keeps it, wherever the bytes move) while the next byte is
-      // fetched.
-      const std::size_t length = static_cast<std::size_t>(p_ - mark_);
-      ++p_;
-      const bool more = Available();
-      tag.name = gathered ? std::string_view(name_) : std::string_view(mark_, length);
-      mark_ = nullptr;
-      if (!more) return TagEnd::EndOfInput;
-      if (*p_ != '>') FailAt(message::ExpectedTagEnd(*p_));
-      ++p_;
-      return TagEnd::SelfClosed;
+    if (c == '/' || c == '>') return EndStartTag(tag, name);
+    if (c == ':') {
+      TakeTagPrefix(name);
+    } else if (!ReadTagProps(element, name, asChild, reports)) {  // white space
+      return CutStartTag(tag, name, asChild);
     }
   }
+}
+
+// A colon in the name: what came before it is the prefix, and the name starts again after it.
+KORVANE_ALWAYS_INLINE void TReader::TakeTagPrefix(TNameSoFar& name) {
+  name.stopSeen = true;
+  prefix_.assign(NamePart(name));
+  name.hasPrefix = true;
+  name.gathered = false;
+  mark_ = ++p_;
+}
+
+// White space after the name: the attributes follow, and the name so far is gathered. False
+// when the white space is a child's tab or line break that no byte ending a name follows before
+// the end of the input (see StopAhead).
+KORVANE_ALWAYS_INLINE bool TReader::ReadTagProps(TSimpleXMLElemClassic& element, TNameSoFar& name, bool asChild,
+                                                 bool reports) {
+  if (asChild && !name.stopSeen && *p_ != ' ' && !StopAhead()) return false;
+  name.stopSeen = true;
+  if (!name.started) FailAt(message::NoTagName());
+  if (!name.gathered) {
+    name_.assign(NamePart(name));
+    name.gathered = true;
+  }
+  ++p_;
+  mark_ = nullptr;
+  EnterReporting(false);
+  ReadPropsHere(element.Props());
+  EnterReporting(reports);
+  mark_ = p_;
+  return true;
+}
+
+// '>' or "/>" ends the start tag.
+KORVANE_ALWAYS_INLINE TReader::TagEnd TReader::EndStartTag(TTagName& tag, TNameSoFar name) {
+  if (name.hasPrefix) tag.prefix = prefix_;
+  if (*p_ == '>') {
+    tag.name = NamePart(name);
+    ++p_;
+    mark_ = nullptr;
+    return TagEnd::Open;
+  }
+  // The name stays at hand (mark_ keeps it, wherever the bytes move) while the next byte is
+  // fetched.
+  const std::size_t length = static_cast<std::size_t>(p_ - mark_);
+  ++p_;
+  const bool more = Available();
+  tag.name = name.gathered ? std::string_view(name_) : std::string_view(mark_, length);
+  mark_ = nullptr;
+  if (!more) return TagEnd::EndOfInput;
+  if (*p_ != '>') FailAt(message::ExpectedTagEnd(*p_));
+  ++p_;
+  return TagEnd::SelfClosed;
+}
+
+// The input ended inside the start tag. The name never ended, but a prefix before a colon did:
+// it is the element's.
+TReader::TagEnd TReader::CutStartTag(TTagName& tag, TNameSoFar name, bool asChild) {
+  mark_ = nullptr;
+  if (name.hasPrefix) tag.prefix = prefix_;
+  return asChild && !name.stopSeen ? TagEnd::NoTag : TagEnd::EndOfInput;
 }
 
 // Whether a byte that ends a name (space, ':', '>' or '/') comes before the end of the input;
@@ -223,7 +202,7 @@ bool TReader::StopAhead() {
 // when the input ends inside it, or before any end tag).
 KORVANE_ALWAYS_INLINE TReader::Child TReader::NextChild(std::string_view& endName, std::int64_t& endAt) {
   endName = {};
-  if (!Skip(ccSpace)) {
+  if (!SkipSpace()) {
     endAt = Pos();
     return Child::None;
   }
@@ -298,321 +277,286 @@ KORVANE_ALWAYS_INLINE std::string_view TReader::ReadEndTag() {
   return endName;
 }
 
+// --- the tree
+
 void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSimpleXML* document,
                        std::string* listEnd) {
-  const bool reports = document != nullptr;
+  top_ = top;
+  topList_ = topList;
+  document_ = document;
+  reports_ = document != nullptr;
   TSimpleXMLElem* const root = top != nullptr ? top : topList->Parent();
-  TSimpleXML* const owner = root != nullptr ? root->OwnerDocument() : nullptr;
-  // Every element read here descends from root, and a child is made in its parent's arena, as
-  // the parent's child list would make it.
-  TXmlArena* const arena = root != nullptr ? root->Arena() : nullptr;
-  std::vector<Frame> stack;
-  std::string topName;
-  std::string topPrefix;
-  std::string_view endName;
-  TTagName tag;
-  std::int64_t endAt = 0;
+  owner_ = root != nullptr ? root->OwnerDocument() : nullptr;
+  arena_ = root != nullptr ? root->Arena() : nullptr;
+  if (!OpenTop()) return;
+  for (;;) {
+    TFrame& frame = stack_.back();
+    std::string_view endName;
+    std::int64_t endAt = 0;
+    const Child kind = NextChild(endName, endAt);
+    if (kind == Child::None) {
+      if (CloseElement(frame, endName, endAt, listEnd)) return;
+      continue;
+    }
+    // A child of the entry point's own level is read at a level that reports nothing; the
+    // level's windows begin afresh after it, or after its end tag when it opens.
+    const bool bottom = AtBottom(frame);
+    if (bottom) EnterReporting(false);
+    if (ReadChild(frame, kind) && bottom) EnterReporting(reports_);
+  }
+}
 
-  // The entry point's own element completes: its name, value and prefix, then the events.
-  auto completeTop = [&](std::string_view value) {
-    top->SetName(topName);
-    top->SetValue(value);
-    top->SetPrefix(topPrefix);
-    if (document != nullptr) {
-      document->NotifyTagParsed(topName);
-      document->NotifyValueParsed(topName, top->Value());
-    }
-  };
-  // The elements above the bottom and their children (see Frame).
-  TGathered gathered;
-  auto atBottom = [&](const Frame& frame) KORVANE_INLINE_LAMBDA { return &frame == &stack.front(); };
-  auto childCount = [&](const Frame& frame) KORVANE_INLINE_LAMBDA -> std::size_t {
-    if (!atBottom(frame)) return gathered.Size() - frame.firstGathered;
-    return frame.list != nullptr ? static_cast<std::size_t>(frame.list->Count()) : 0;
-  };
-  // The parent of the innermost element's children.
-  auto parentOf = [&](const Frame& frame) KORVANE_INLINE_LAMBDA -> TSimpleXMLElem* {
-    return frame.element != nullptr ? frame.element : topList->Parent();
-  };
-  // Adds a completed child to the innermost element. Only the entry point's own list is in a
-  // tree that others can walk; the children above it belong to elements still being read.
-  auto addTo = [&](Frame& frame, std::unique_ptr<TSimpleXMLElem>&& child) KORVANE_INLINE_LAMBDA {
-    if (!atBottom(frame)) {
-      gathered.Push(std::move(child));
-      return;
-    }
-    if (frame.list == nullptr) frame.list = &frame.element->Children();
-    frame.list->AddParsed(std::move(child));
-  };
-  auto addText = [&](Frame& frame, std::string_view text) {
-    auto child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemText>(arena, parentOf(frame));
-    child->SetValue(text);
-    addTo(frame, std::move(child));
-  };
-  // The text of the innermost element while it is pending (see Frame): at most one is at a time.
-  std::string_view pendingText;
-  auto flushText = [&](Frame& frame) {
-    if (frame.textPending) {
-      frame.textPending = false;
-      addText(frame, pendingText);
-    }
-  };
-  // Back at the level of the entry point's content after a nested construct: a fresh window.
-  auto backAtBottom = [&] {
-    if (stack.size() == 1) EnterReporting(reports);
-  };
-
-  if (top != nullptr) {
-    const TagEnd end = ReadStartTag(*top, tag, false, reports);
-    topName.assign(tag.name);
-    topPrefix.assign(tag.prefix);
+// The bottom of the stack: the entry point's own element, whose start tag is read here, or its
+// child list. False when the element ends with its start tag.
+bool TReader::OpenTop() {
+  if (top_ != nullptr) {
+    TTagName tag;
+    const TagEnd end = ReadStartTag(*top_, tag, false, reports_);
+    topName_.assign(tag.name);
+    topPrefix_.assign(tag.prefix);
     if (end != TagEnd::Open) {
-      completeTop({});
-      return;
+      CompleteTop({});
+      return false;
     }
-    Frame& frame = stack.emplace_back();
-    frame.element = top;
-    if (TSimpleXMLElems* children = top->ChildrenIfAny()) {
+    TFrame& frame = stack_.emplace_back();
+    frame.element = top_;
+    if (TSimpleXMLElems* children = top_->ChildrenIfAny()) {
       children->Clear();
       frame.list = children;
     }
   } else {
-    topList->Clear();
-    Frame& frame = stack.emplace_back();
-    frame.list = topList;
+    topList_->Clear();
+    stack_.emplace_back().list = topList_;
   }
-  EnterReporting(reports);
+  EnterReporting(reports_);
+  return true;
+}
 
-  for (;;) {
-    Frame& frame = stack.back();
-    const Child kind = NextChild(endName, endAt);
-    if (kind == Child::None) {
-      if (frame.element == nullptr) {  // the entry point's child list ends
-        topList->ShrinkToFit();
-        listEnd->assign(endName);
-        return;
-      }
-      TSimpleXMLElemClassic& element = *frame.element;
-      const bool isTop = atBottom(frame) && top != nullptr;
-      const std::string_view name = isTop ? std::string_view(topName) : element.Name();
-      const std::string_view prefix = isTop ? std::string_view(topPrefix) : element.Prefix();
-      if (!EndTagMatches(endName, name, prefix)) {
-        // The text read so far is a child, as any completed child is.
-        flushText(frame);
-        Fail(message::WrongEndTag(FullName(name, prefix), endName), endAt);
-      }
-      // A lone text is the element's value.
-      std::string_view value;
-      if (frame.textPending) {
-        value = pendingText;
-      } else if (childCount(frame) == 1) {
-        TSimpleXMLElem* only = isTop ? frame.list->Item(0) : gathered.Back();
-        if (const auto* text = dynamic_cast<TSimpleXMLElemText*>(only)) {
-          scratch_.assign(text->Value());
-          value = scratch_;
-          if (isTop)
-            frame.list->Clear();
-          else
-            gathered.TakeBack().reset();
-        }
-      }
-      if (isTop) {
-        if (frame.list != nullptr) frame.list->ShrinkToFit();
-        completeTop(value);
-        return;
-      }
-      if (gathered.Size() > frame.firstGathered) {
-        element.AdoptParsedChildren(gathered.From(frame.firstGathered));
-        gathered.Forget(frame.firstGathered);
-      }
-      element.SetValue(value);
-      stack.pop_back();
-      // It waits among its siblings in gathered, unless its parent is the bottom element.
-      if (atBottom(stack.back())) addTo(stack.back(), gathered.TakeBack());
-      backAtBottom();
-      continue;
-    }
-
-    const bool bottom = atBottom(frame);
-    if (bottom) EnterReporting(false);
-    if (kind == Child::Text) {
-      const bool alone = !frame.textPending && childCount(frame) == 0 && frame.element != nullptr;
-      if (!alone) flushText(frame);
-      const std::string_view text = ReadContentText(owner);
-      if (alone) {
-        frame.textPending = true;
-        pendingText = text;
-      } else {
-        addText(frame, text);
-      }
-    } else if (kind == Child::Comment || kind == Child::CData) {
-      flushText(frame);
-      std::unique_ptr<TSimpleXMLElem> child;
-      std::string text;
-      if (kind == Child::Comment) {
-        child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemComment>(arena, parentOf(frame));
-        ReadCommentBody(text);
-      } else {
-        child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemCData>(arena, parentOf(frame));
-        ReadCDataBody(text);
-      }
-      child->SetValue(text);
-      addTo(frame, std::move(child));
-    } else {  // an ordinary element
-      flushText(frame);
-      std::unique_ptr<TSimpleXMLElemClassic> child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemClassic>(arena, parentOf(frame));
-      const TagEnd end = ReadStartTag(*child, tag, true, false);
-      if (end == TagEnd::NoTag) continue;  // the input ended: so does the content
-      child->SetName(tag.name);
-      child->SetPrefix(tag.prefix);
-      if (end == TagEnd::Open) {
-        Frame& open = stack.emplace_back();
-        open.element = gathered.Push(std::move(child));
-        open.firstGathered = gathered.Size();
-        continue;
-      }
-      addTo(frame, std::move(child));
-    }
-    if (bottom) EnterReporting(reports);
+// Reads a child of the innermost element. False when the reading has not come back to this
+// level: the child element opened, or the input ended before its name did.
+KORVANE_ALWAYS_INLINE bool TReader::ReadChild(TFrame& frame, Child kind) {
+  switch (kind) {
+    case Child::Text: ReadChildText(frame); return true;
+    case Child::Element: return ReadChildElement(frame);
+    default: ReadChildCharacterData(frame, kind); return true;
   }
 }
 
-namespace {
-
-// Whether owner leaves texts without references as they are: a plain document with no handler
-// (or no document at all).
-bool KeepsPlainTexts(const TSimpleXML* owner) {
-  return owner == nullptr || (!owner->OnDecodeValue() && IsOwnDocument(*owner));
-}
-
-}  // namespace
-
-KORVANE_ALWAYS_INLINE std::string_view TReader::ReadContentText(TSimpleXML* owner) {
-  bool pair = false;
-  bool ampersand = false;
-  const char* const stop = xmldetail::FindTextEnd(p_, lim_, pair, ampersand);
-  // A text that lies in memory whole, with no two spaces in a row, is used where it lies,
-  // uncopied; most have nothing to decode either.
-  if (!pair && stop != lim_ && inMemory_) {
-    const std::string_view text(p_, static_cast<std::size_t>(stop - p_));
-    p_ = stop;
-    if (!ampersand && KeepsPlainTexts(owner)) return text;
-    return DecodedText(owner, text, ampersand);
+// A run of character data: an element's first content waits as its pending text, as it may be
+// its value; any other text is a child.
+KORVANE_ALWAYS_INLINE void TReader::ReadChildText(TFrame& frame) {
+  const bool alone = !frame.textPending && ChildCount(frame) == 0 && frame.element != nullptr;
+  if (!alone) FlushText(frame);
+  const std::string_view text = ReadTextRun(owner_);
+  if (alone) {
+    frame.textPending = true;
+    pendingText_ = text;
+  } else {
+    AddText(frame, text);
   }
-  return ReadTextAfterScan(owner, stop, pair, ampersand);
 }
 
-std::string_view TReader::ReadDecodedText(TSimpleXML* owner) { return ReadContentText(owner); }
-
-std::string_view TReader::ReadTextAfterScan(TSimpleXML* owner, const char* stop, bool pair, bool ampersand) {
-  bool reference = false;
-  const std::string_view text = ReadTextRun(stop, pair, ampersand, reference);
-  return DecodedText(owner, text, reference);
+void TReader::ReadChildCharacterData(TFrame& frame, Child kind) {
+  FlushText(frame);
+  std::unique_ptr<TSimpleXMLElem> child;
+  std::string text;
+  if (kind == Child::Comment) {
+    child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemComment>(arena_, ParentOf(frame));
+    ReadCommentBody(text);
+  } else {
+    child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemCData>(arena_, ParentOf(frame));
+    ReadCDataBody(text);
+  }
+  child->SetValue(text);
+  AddChild(frame, std::move(child));
 }
 
-std::string_view TReader::DecodedText(TSimpleXML* owner, std::string_view text, bool reference) {
-  if (owner == nullptr || (!reference && KeepsPlainTexts(owner))) return text;
-  if (text.data() != scratch_.data()) scratch_.assign(text);
-  Decode(*owner, scratch_);
+// A child element: its start tag, then, unless it closes itself, its content on a frame of its
+// own (frame is no longer valid then).
+KORVANE_ALWAYS_INLINE bool TReader::ReadChildElement(TFrame& frame) {
+  FlushText(frame);
+  std::unique_ptr<TSimpleXMLElemClassic> child =
+      TSimpleXMLElem::MakeForTree<TSimpleXMLElemClassic>(arena_, ParentOf(frame));
+  TTagName tag;
+  const TagEnd end = ReadStartTag(*child, tag, true, false);
+  if (end == TagEnd::NoTag) return false;  // the input ended: so does the content
+  child->SetName(tag.name);
+  child->SetPrefix(tag.prefix);
+  if (end == TagEnd::Open) {
+    TFrame& open = stack_.emplace_back();
+    open.element = gathered_.Push(std::move(child));
+    open.firstGathered = gathered_.Size();
+    return false;
+  }
+  AddChild(frame, std::move(child));
+  return true;
+}
+
+// An end tag, or the end of the input, closes the innermost element. True when that ends the
+// reading: the entry point's own element or its child list is complete.
+KORVANE_ALWAYS_INLINE bool TReader::CloseElement(TFrame& frame, std::string_view endName, std::int64_t endAt,
+                                                 std::string* listEnd) {
+  if (frame.element == nullptr) {  // the entry point's child list ends
+    topList_->ShrinkToFit();
+    listEnd->assign(endName);
+    return true;
+  }
+  const bool isTop = AtBottom(frame);
+  const std::string_view name = isTop ? std::string_view(topName_) : frame.element->Name();
+  const std::string_view prefix = isTop ? std::string_view(topPrefix_) : frame.element->Prefix();
+  if (!EndTagMatches(endName, name, prefix)) {
+    FlushText(frame);  // the text read so far is a child, as any completed child is
+    Fail(message::WrongEndTag(FullName(name, prefix), endName), endAt);
+  }
+  const std::string_view value = TakeValue(frame);
+  if (!isTop) {
+    CompleteInner(frame, value);
+    return false;
+  }
+  if (frame.list != nullptr) frame.list->ShrinkToFit();
+  CompleteTop(value);
+  return true;
+}
+
+// The value of an element at its end tag: a lone text, pending or its only child, which goes.
+KORVANE_ALWAYS_INLINE std::string_view TReader::TakeValue(TFrame& frame) {
+  if (frame.textPending) return pendingText_;
+  if (ChildCount(frame) != 1) return {};
+  const bool isTop = AtBottom(frame);
+  TSimpleXMLElem* only = isTop ? frame.list->Item(0) : gathered_.Back();
+  const auto* text = dynamic_cast<TSimpleXMLElemText*>(only);
+  if (text == nullptr) return {};
+  scratch_.assign(text->Value());
+  if (isTop)
+    frame.list->Clear();
+  else
+    gathered_.TakeBack().reset();
   return scratch_;
 }
 
-std::string_view TReader::ReadTextRun(const char* stop, bool pair, bool ampersand, bool& reference) {
-  std::string& text = scratch_;
-  text.clear();
-  reference = false;
-  bool afterSpace = false;  // the last byte taken was a space
-  for (;;) {
-    const char* const begin = p_;
-    reference = reference || ampersand;
-    const bool hit = stop != lim_;
-    const std::string_view run(begin, static_cast<std::size_t>(stop - begin));
-    // A run of spaces becomes one space. Most texts hold no two spaces in a row: they are taken
-    // whole.
-    std::size_t from = afterSpace && !run.empty() && run[0] == ' ' ? 0 : pair ? run.find("  ") : std::string_view::npos;
-    if (from == std::string_view::npos) {
-      text.append(run);
-    } else {
-      if (from > 0) afterSpace = false;  // the byte before the first pair is no space
-      const char* copied = begin;
-      for (const char* q = begin + from; q != stop;) {
-        if (*q != ' ') {
-          afterSpace = false;
-          ++q;
-        } else if (!afterSpace) {
-          afterSpace = true;
-          ++q;
-        } else {
-          text.append(copied, q);
-          while (q != stop && *q == ' ') ++q;
-          copied = q;
-        }
-      }
-      text.append(copied, stop);
-    }
-    if (!run.empty()) afterSpace = run.back() == ' ';
-    p_ = stop;
-    if (hit || !More()) return text;
-    stop = xmldetail::FindTextEnd(p_, lim_, pair, ampersand);
+// An element above the bottom completes: its children go to a list made to fit them, and it
+// waits among its siblings, unless its parent is the bottom element.
+KORVANE_ALWAYS_INLINE void TReader::CompleteInner(TFrame& frame, std::string_view value) {
+  TSimpleXMLElemClassic& element = *frame.element;
+  if (gathered_.Size() > frame.firstGathered) {
+    element.AdoptParsedChildren(gathered_.From(frame.firstGathered));
+    gathered_.Forget(frame.firstGathered);
+  }
+  element.SetValue(value);
+  stack_.pop_back();
+  if (AtBottom(stack_.back())) {
+    AddChild(stack_.back(), gathered_.TakeBack());
+    EnterReporting(reports_);  // back at the entry point's level: a fresh window
   }
 }
+
+// The entry point's own element completes: its name, value and prefix, then the events.
+void TReader::CompleteTop(std::string_view value) {
+  top_->SetName(topName_);
+  top_->SetValue(value);
+  top_->SetPrefix(topPrefix_);
+  if (reports_) {
+    document_->NotifyTagParsed(topName_);
+    document_->NotifyValueParsed(topName_, top_->Value());
+  }
+}
+
+KORVANE_ALWAYS_INLINE std::size_t TReader::ChildCount(const TFrame& frame) const {
+  if (!AtBottom(frame)) return gathered_.Size() - frame.firstGathered;
+  return frame.list != nullptr ? static_cast<std::size_t>(frame.list->Count()) : 0;
+}
+
+// Adds a completed child to the frame's element. Only the entry point's own list is in a tree
+// that others can walk; the children above it belong to elements still being read.
+KORVANE_ALWAYS_INLINE void TReader::AddChild(TFrame& frame, std::unique_ptr<TSimpleXMLElem>&& child) {
+  if (!AtBottom(frame)) {
+    gathered_.Push(std::move(child));
+    return;
+  }
+  if (frame.list == nullptr) frame.list = &frame.element->Children();
+  frame.list->AddParsed(std::move(child));
+}
+
+void TReader::AddText(TFrame& frame, std::string_view text) {
+  auto child = TSimpleXMLElem::MakeForTree<TSimpleXMLElemText>(arena_, ParentOf(frame));
+  child->SetValue(text);
+  AddChild(frame, std::move(child));
+}
+
+KORVANE_ALWAYS_INLINE void TReader::FlushText(TFrame& frame) {
+  if (frame.textPending) {
+    frame.textPending = false;
+    AddText(frame, pendingText_);
+  }
+}
+
+// --- attributes
 
 void TReader::ReadPropsHere(TSimpleXMLProps& props) {
   props.Clear();
   TSimpleXML* const owner = props.OwnerDocument();
+  std::string name;
   std::string prefix;
   std::string value;
   for (;;) {
     // Between attributes.
-    if (!Skip(ccSpace)) return;
-    char c = *p_;
+    if (!SkipSpace()) return;
+    const char c = *p_;
     if (c == '/' || c == '>' || c == '?') return;  // left for the tag's own reader
     if (!Is(c, ccAttrName)) FailAt(message::UnexpectedInProperty(c));
-    std::string attributeName;
-    prefix.clear();
-    // The name, with each colon making what came before it the prefix.
-    for (;;) {
-      const char* run = p_;
-      while (p_ != lim_ && Is(*p_, ccAttrName)) ++p_;
-      attributeName.append(run, p_);
-      if (p_ == lim_) {
-        if (!More()) return;
-        continue;
-      }
-      if (*p_ != ':') break;
-      prefix = std::move(attributeName);
-      attributeName.clear();
-      ++p_;
-    }
-    c = *p_;
-    if (IsSpace(c)) {
-      if (!Skip(ccSpace)) return;
-      c = *p_;
-    }
-    if (c != '=') FailAt(message::UnexpectedInProperty(c));
-    ++p_;
-    if (!Skip(ccSpace)) return;
-    c = *p_;
-    if (c != '"' && c != '\'') FailAt(message::ExpectedQuote(c));
-    ++p_;
-    // The value runs to the same quote; "<", ">" and line breaks are part of it.
-    value.clear();
-    mark_ = nullptr;
-    for (;;) {
-      const char* run = p_;
-      const void* hit = std::memchr(p_, c, static_cast<std::size_t>(lim_ - p_));
-      p_ = hit != nullptr ? static_cast<const char*>(hit) : lim_;
-      value.append(run, p_);
-      if (hit != nullptr) break;
-      if (!More()) return;  // an unclosed value is dropped
-    }
-    ++p_;
+    // An attribute that the input cuts off is dropped.
+    if (!ReadAttrName(name, prefix) || !ReadAttrEquals() || !ReadAttrValue(value)) return;
     if (owner != nullptr) Decode(*owner, value);
-    TSimpleXMLProp& prop = props.Add(attributeName, {});
+    TSimpleXMLProp& prop = props.Add(name, {});
     prop.SetValue(std::move(value));
     prop.SetPrefix(prefix);
     value = std::string();
   }
+}
+
+// The name, with each colon making what came before it the prefix; false when the input ends.
+bool TReader::ReadAttrName(std::string& name, std::string& prefix) {
+  name.clear();
+  prefix.clear();
+  for (;;) {
+    const char* run = p_;
+    while (p_ != lim_ && Is(*p_, ccAttrName)) ++p_;
+    name.append(run, p_);
+    if (p_ == lim_) {
+      if (!More()) return false;
+      continue;
+    }
+    if (*p_ != ':') return true;
+    prefix = std::move(name);
+    name.clear();
+    ++p_;
+  }
+}
+
+// From the end of the name over '=' to the opening quote; false when the input ends.
+bool TReader::ReadAttrEquals() {
+  char c = *p_;
+  if (IsSpace(c)) {
+    if (!SkipSpace()) return false;
+    c = *p_;
+  }
+  if (c != '=') FailAt(message::UnexpectedInProperty(c));
+  ++p_;
+  if (!SkipSpace()) return false;
+  c = *p_;
+  if (c != '"' && c != '\'') FailAt(message::ExpectedQuote(c));
+  return true;
+}
+
+// The value runs from the quote to the same quote; "<", ">" and line breaks are part of it. False
+// when the input ends first.
+bool TReader::ReadAttrValue(std::string& value) {
+  const char quote = *p_++;
+  value.clear();
+  mark_ = nullptr;
+  if (!TakeUntil(quote, value)) return false;
+  ++p_;
+  return true;
 }
 
 void TReader::ReadElement(TSimpleXMLElemClassic& element, TSimpleXML* document) {

@@ -21,7 +21,7 @@ void TReader::SkipProcessingInstruction() {
 void TReader::ReadProlog(TSimpleXMLElemsProlog& prolog) {
   const bool reports = reporting_;
   for (;;) {
-    if (!Skip(ccSpace)) return;
+    if (!SkipSpace()) return;
     if (*p_ != '<') FailAt(message::UnexpectedPrologText());
     const std::int64_t markupAt = Pos();
     const Markup markup = ClassifyMarkup();

@@ -18,27 +18,71 @@ bool TReader::TakeUntil(char stop, std::string& out) {
   }
 }
 
+std::string_view TReader::GatherText(const char* stop, bool pair, bool& ampersand) {
+  std::string& text = scratch_;
+  text.clear();
+  bool reference = false;
+  bool afterSpace = false;  // the last byte taken was a space
+  for (;;) {
+    const char* const begin = p_;
+    reference = reference || ampersand;
+    const bool hit = stop != lim_;
+    const std::string_view run(begin, static_cast<std::size_t>(stop - begin));
+    // A run of spaces becomes one space. Most texts hold no two spaces in a row: they are taken
+    // whole.
+    std::size_t from = afterSpace && !run.empty() && run[0] == ' ' ? 0 : pair ? run.find("  ") : std::string_view::npos;
+    if (from == std::string_view::npos) {
+      text.append(run);
+    } else {
+      if (from > 0) afterSpace = false;  // the byte before the first pair is no space
+      const char* copied = begin;
+      for (const char* q = begin + from; q != stop;) {
+        if (*q != ' ') {
+          afterSpace = false;
+          ++q;
+        } else if (!afterSpace) {
+          afterSpace = true;
+          ++q;
+        } else {
+          text.append(copied, q);
+          while (q != stop && *q == ' ') ++q;
+          copied = q;
+        }
+      }
+      text.append(copied, stop);
+    }
+    if (!run.empty()) afterSpace = run.back() == ' ';
+    p_ = stop;
+    if (hit || !More()) break;
+    stop = xmldetail::FindTextEnd(p_, lim_, pair, ampersand);
+  }
+  ampersand = reference;
+  return text;
+}
+
+std::string_view TReader::DecodeInScratch(TSimpleXML& owner, std::string_view text) {
+  if (text.data() != scratch_.data()) scratch_.assign(text);
+  Decode(owner, scratch_);
+  return scratch_;
+}
+
 void TReader::ReadCommentBody(std::string& text) {
   Match("<!--", message::CommentMismatch, message::CommentEndOfData);
   text.clear();
-  auto next = [&] {
-    if (!Available()) FailAt(message::CommentEndOfData());
-    return *p_++;
-  };
   for (;;) {
     if (!TakeUntil('-', text)) FailAt(message::CommentEndOfData());
     ++p_;  // the '-'
-    char c = next();
+    char c = TakeByte(message::CommentEndOfData);
     if (c != '-') {
       text += '-';
       text += c;
       continue;
     }
-    c = next();
+    c = TakeByte(message::CommentEndOfData);
     if (c == '>') return;
     // "--->" ends the comment, its third '-' belonging to the text: that is how a text ending
     // in '-' is written. Any other "--" inside a comment is an error.
-    if (c == '-' && next() == '>') {
+    if (c == '-' && TakeByte(message::CommentEndOfData) == '>') {
       text += '-';
       return;
     }
@@ -62,7 +106,7 @@ void TReader::ReadCDataBody(std::string& text) {
 }
 
 void TReader::ReadText(TSimpleXMLElemText& element, TSimpleXML* document) {
-  element.SetValue(ReadDecodedText(element.OwnerDocument()));  // the "<" that ends it stays unread
+  element.SetValue(ReadTextRun(element.OwnerDocument()));  // the "<" that ends it stays unread
   if (document != nullptr) document->NotifyValueParsed(std::string(), element.Value());
 }
 
