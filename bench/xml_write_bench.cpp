@@ -1,21 +1,31 @@
 // Writing a filter list to memory, beside the peer libraries saving the same tree.
 //
-// The documents: root Filters, a Count, then entries 0, 1, ... each holding Name, Include and
-// Exclude; two-space indent. The peers get the entry names with a letter in front ("e0"), as XML
-// names may not begin with a digit. Every library writes to a growing block of memory.
+// The documents: a declaration, root Filters, a Count, then entries e0, e1, ... each holding
+// Name, Include and Exclude (empty in two entries of three); two-space indent. Every library
+// builds the same tree and writes its stored bytes unchanged (pugixml with encoding_utf8,
+// libxml2 with "UTF-8": their Latin-1 output would add a transcoding pass ours does not make)
+// into memory. Before it is timed, each library's text is checked against the expected one;
+// the differences left are the libraries' fixed layouts: we end lines with CR LF, pugixml
+// writes "<Exclude />", and libxml2's declaration names UTF-8.
 //
-// Figures are warm (in-process, repeated); the table at the end gives each library's time and
-// the ratio of its time to ours (above 1: we are faster). "--cold <library> <entries>" instead
-// times a single write in a fresh process.
+// Figures are warm (in-process, repeated, with freed memory kept in the heap for every library);
+// the table at the end gives each library's time and the ratio of its time to ours (above 1: we
+// are faster). "--cold <library> <entries>" instead times a single write in a fresh process;
+// bench/xml_write_cold.sh runs those and times the whole processes.
 #include "xml/SimpleXml.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef KORVANE_HAVE_PUGIXML
@@ -45,32 +55,87 @@ std::vector<Entry> Entries(int n) {
   return entries;
 }
 
-void BuildOurs(korvane::TSimpleXML& doc, const std::vector<Entry>& entries) {
-  // The storage writes filter lists with indentation alone.
-  doc.SetOptions({korvane::sxoAutoIndent});
-  doc.Root().SetName("Filters");
-  doc.Root().Children().Add("Count", std::to_string(entries.size()));
+// XML names may not begin with a digit, so entry i is "e" and i for every library.
+std::string EntryTag(std::size_t i) { return "e" + std::to_string(i); }
+
+// The text every library must write, up to the layout differences SameDocument passes over.
+std::string Expected(const std::vector<Entry>& entries) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<Filters>\n  <Count>";
+  text += std::to_string(entries.size()) + "</Count>\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto& entry = doc.Root().Children().Add(std::to_string(i));
-    entry.Children().Add("Name", entries[i].name);
-    entry.Children().Add("Include", entries[i].include);
-    entry.Children().Add("Exclude", entries[i].exclude);
+    const std::string tag = EntryTag(i);
+    text += "  <" + tag + ">\n    <Name>" + entries[i].name + "</Name>\n    <Include>" + entries[i].include +
+            "</Include>\n";
+    text += entries[i].exclude.empty() ? "    <Exclude/>\n" : "    <Exclude>" + entries[i].exclude + "</Exclude>\n";
+    text += "  </" + tag + ">\n";
+  }
+  text += "</Filters>\n";
+  return text;
+}
+
+// Whether two texts are the same up to the libraries' fixed layout differences: CR, the space
+// in " />", and the declaration's encoding name (its whole line is passed over).
+bool SameDocument(std::string_view a, std::string_view b) {
+  auto body = [](std::string_view text) {
+    const std::size_t lineEnd = text.find('\n');
+    return lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1);
+  };
+  auto skip = [](std::string_view text, std::size_t at) {
+    while (at < text.size() && (text[at] == '\r' || (text[at] == ' ' && text.substr(at + 1, 2) == "/>"))) ++at;
+    return at;
+  };
+  a = body(a);
+  b = body(b);
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    i = skip(a, i);
+    j = skip(b, j);
+    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+    if (a[i++] != b[j++]) return false;
   }
 }
 
-void BM_Korvane(benchmark::State& state) {
-  korvane::TSimpleXML doc;
-  BuildOurs(doc, Entries(static_cast<int>(state.range(0))));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = doc.WriteToString();
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-  state.counters["bytes"] = static_cast<double>(bytes);
+bool WritesExpected(std::string_view text, const std::vector<Entry>& entries) {
+  return !text.empty() && SameDocument(text, Expected(entries));
 }
-BENCHMARK(BM_Korvane)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Each library: its document, built from the entries once, and Write, which produces the whole
+// text in memory and returns what holds it (View shows the text).
+
+struct Korvane {
+  struct Output {
+    std::string text;
+    std::string_view View() const { return text; }
+  };
+  explicit Korvane(const std::vector<Entry>& entries) {
+    // The storage writes filter lists with indentation alone.
+    doc.SetOptions({korvane::sxoAutoIndent});
+    doc.Root().SetName("Filters");
+    doc.Root().Children().Add("Count", std::to_string(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      auto& entry = doc.Root().Children().Add(EntryTag(i));
+      entry.Children().Add("Name", entries[i].name);
+      entry.Children().Add("Include", entries[i].include);
+      entry.Children().Add("Exclude", entries[i].exclude);
+    }
+  }
+  Output Write() { return {doc.WriteToString()}; }
+  korvane::TSimpleXML doc;
+};
+
+// The same document through the encoding of the default options (every value scanned and
+// encoded) and through an OnEncodeValue handler (one call per name and value).
+struct KorvaneEncoded : Korvane {
+  explicit KorvaneEncoded(const std::vector<Entry>& entries) : Korvane(entries) {
+    doc.SetOptions({korvane::sxoAutoIndent, korvane::sxoAutoEncodeValue});
+  }
+};
+
+struct KorvaneHook : Korvane {
+  explicit KorvaneHook(const std::vector<Entry>& entries) : Korvane(entries) {
+    doc.SetOnEncodeValue([](korvane::TSimpleXML&, std::string&) {});
+  }
+};
 
 // The writer alone: a stream that counts the bytes and keeps none of them.
 class DiscardStream : public korvane::TStream {
@@ -88,167 +153,175 @@ private:
   std::int64_t size_ = 0;
 };
 
-void BM_KorvaneDiscard(benchmark::State& state) {
-  korvane::TSimpleXML doc;
-  BuildOurs(doc, Entries(static_cast<int>(state.range(0))));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
+// Output of the Discard rows: no text, only its length.
+struct Counted {
+  std::size_t size;
+  std::string_view View() const { return {"", 0}; }
+  std::size_t Size() const { return size; }
+};
+
+struct KorvaneDiscard : Korvane {
+  using Korvane::Korvane;
+  Counted Write() {
     DiscardStream sink;
     doc.WriteToStream(sink);
-    bytes = static_cast<std::size_t>(sink.Size());
+    return {static_cast<std::size_t>(sink.Size())};
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_KorvaneDiscard)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-
-// The same document through the encoding of the default options (every value scanned and
-// encoded) and through an OnEncodeValue handler (one call per name and value).
-void BM_KorvaneEncoded(benchmark::State& state) {
-  korvane::TSimpleXML doc;
-  BuildOurs(doc, Entries(static_cast<int>(state.range(0))));
-  doc.SetOptions({korvane::sxoAutoIndent, korvane::sxoAutoEncodeValue});
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = doc.WriteToString();
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_KorvaneEncoded)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_KorvaneHook(benchmark::State& state) {
-  korvane::TSimpleXML doc;
-  BuildOurs(doc, Entries(static_cast<int>(state.range(0))));
-  doc.SetOnEncodeValue([](korvane::TSimpleXML&, std::string&) {});
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string text = doc.WriteToString();
-    bytes = text.size();
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_KorvaneHook)->Arg(100000)->Unit(benchmark::kMillisecond);
+};
 
 #ifdef KORVANE_HAVE_PUGIXML
-struct PugiStringWriter : pugi::xml_writer {
-  std::string out;
-  void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
+struct Pugixml {
+  struct Writer : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    std::string_view View() const { return text; }
+  };
+  explicit Pugixml(const std::vector<Entry>& entries) {
+    auto decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "iso-8859-1";
+    auto root = doc.append_child("Filters");
+    root.append_child("Count").text().set(std::to_string(entries.size()).c_str());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      auto entry = root.append_child(EntryTag(i).c_str());
+      entry.append_child("Name").text().set(entries[i].name.c_str());
+      entry.append_child("Include").text().set(entries[i].include.c_str());
+      auto exclude = entry.append_child("Exclude");
+      if (!entries[i].exclude.empty()) exclude.text().set(entries[i].exclude.c_str());
+    }
+  }
+  Writer Write() {
+    Writer writer;
+    doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    return writer;
+  }
+  pugi::xml_document doc;
 };
 
-void BuildPugi(pugi::xml_document& doc, const std::vector<Entry>& entries) {
-  auto decl = doc.append_child(pugi::node_declaration);
-  decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "iso-8859-1";
-  auto root = doc.append_child("Filters");
-  root.append_child("Count").text().set(std::to_string(entries.size()).c_str());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto entry = root.append_child(("e" + std::to_string(i)).c_str());
-    entry.append_child("Name").text().set(entries[i].name.c_str());
-    entry.append_child("Include").text().set(entries[i].include.c_str());
-    auto exclude = entry.append_child("Exclude");
-    if (!entries[i].exclude.empty()) exclude.text().set(entries[i].exclude.c_str());
+struct PugixmlDiscard : Pugixml {
+  using Pugixml::Pugixml;
+  struct Writer : pugi::xml_writer {
+    std::size_t size = 0;
+    void write(const void*, std::size_t count) override { size += count; }
+  };
+  Counted Write() {
+    Writer writer;
+    doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    return {writer.size};
   }
-}
-
-void BM_Pugixml(benchmark::State& state) {
-  pugi::xml_document doc;
-  BuildPugi(doc, Entries(static_cast<int>(state.range(0))));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    PugiStringWriter writer;
-    doc.save(writer, "  ", pugi::format_default, pugi::encoding_latin1);
-    bytes = writer.out.size();
-    benchmark::DoNotOptimize(writer.out.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_Pugixml)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-
-struct PugiDiscardWriter : pugi::xml_writer {
-  std::size_t size = 0;
-  void write(const void*, std::size_t count) override { size += count; }
 };
-
-void BM_PugixmlDiscard(benchmark::State& state) {
-  pugi::xml_document doc;
-  BuildPugi(doc, Entries(static_cast<int>(state.range(0))));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    PugiDiscardWriter writer;
-    doc.save(writer, "  ", pugi::format_default, pugi::encoding_latin1);
-    bytes = writer.size;
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_PugixmlDiscard)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef KORVANE_HAVE_TINYXML2
-void BM_Tinyxml2(benchmark::State& state) {
+struct Tinyxml2 {
+  // The printer indents by four spaces; the override its header offers makes that two.
+  class Printer : public tinyxml2::XMLPrinter {
+  public:
+    std::string_view View() const { return {CStr(), static_cast<std::size_t>(CStrSize() - 1)}; }  // less the NUL
+
+  protected:
+    void PrintSpace(int depth) override {
+      for (int i = 0; i < depth; ++i) Write("  ", 2);
+    }
+  };
+  explicit Tinyxml2(const std::vector<Entry>& entries) {
+    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"iso-8859-1\""));
+    auto* root = doc.NewElement("Filters");
+    doc.InsertEndChild(root);
+    root->InsertNewChildElement("Count")->SetText(std::to_string(entries.size()).c_str());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      auto* entry = root->InsertNewChildElement(EntryTag(i).c_str());
+      entry->InsertNewChildElement("Name")->SetText(entries[i].name.c_str());
+      entry->InsertNewChildElement("Include")->SetText(entries[i].include.c_str());
+      auto* exclude = entry->InsertNewChildElement("Exclude");
+      if (!entries[i].exclude.empty()) exclude->SetText(entries[i].exclude.c_str());
+    }
+  }
+  std::unique_ptr<Printer> Write() {
+    auto printer = std::make_unique<Printer>();
+    doc.Print(printer.get());
+    return printer;
+  }
   tinyxml2::XMLDocument doc;
-  doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"iso-8859-1\""));
-  auto* root = doc.NewElement("Filters");
-  doc.InsertEndChild(root);
-  const auto entries = Entries(static_cast<int>(state.range(0)));
-  root->InsertNewChildElement("Count")->SetText(std::to_string(entries.size()).c_str());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto* entry = root->InsertNewChildElement(("e" + std::to_string(i)).c_str());
-    entry->InsertNewChildElement("Name")->SetText(entries[i].name.c_str());
-    entry->InsertNewChildElement("Include")->SetText(entries[i].include.c_str());
-    auto* exclude = entry->InsertNewChildElement("Exclude");
-    if (!entries[i].exclude.empty()) exclude->SetText(entries[i].exclude.c_str());
-  }
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    tinyxml2::XMLPrinter printer;  // indents by four spaces; it has no setting for two
-    doc.Print(&printer);
-    bytes = static_cast<std::size_t>(printer.CStrSize());
-    benchmark::DoNotOptimize(printer.CStr());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_Tinyxml2)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+};
 #endif
 
 #ifdef KORVANE_HAVE_LIBXML2
-void BM_Libxml2(benchmark::State& state) {
-  xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
-  xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "Filters");
-  xmlDocSetRootElement(doc, root);
-  const auto entries = Entries(static_cast<int>(state.range(0)));
-  xmlNewTextChild(root, nullptr, BAD_CAST "Count", BAD_CAST std::to_string(entries.size()).c_str());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    xmlNodePtr entry = xmlNewChild(root, nullptr, BAD_CAST("e" + std::to_string(i)).c_str(), nullptr);
-    xmlNewTextChild(entry, nullptr, BAD_CAST "Name", BAD_CAST entries[i].name.c_str());
-    xmlNewTextChild(entry, nullptr, BAD_CAST "Include", BAD_CAST entries[i].include.c_str());
-    xmlNewTextChild(entry, nullptr, BAD_CAST "Exclude",
-                    entries[i].exclude.empty() ? nullptr : BAD_CAST entries[i].exclude.c_str());
+struct Libxml2 {
+  struct Output {
+    std::unique_ptr<xmlChar, void (*)(void*)> text{nullptr, [](void* p) { xmlFree(p); }};
+    int size = 0;
+    std::string_view View() const {
+      return {reinterpret_cast<const char*>(text.get()), static_cast<std::size_t>(size)};
+    }
+  };
+  explicit Libxml2(const std::vector<Entry>& entries) : doc(xmlNewDoc(BAD_CAST "1.0")) {
+    xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "Filters");
+    xmlDocSetRootElement(doc, root);
+    xmlNewTextChild(root, nullptr, BAD_CAST "Count", BAD_CAST std::to_string(entries.size()).c_str());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      xmlNodePtr entry = xmlNewChild(root, nullptr, BAD_CAST EntryTag(i).c_str(), nullptr);
+      xmlNewTextChild(entry, nullptr, BAD_CAST "Name", BAD_CAST entries[i].name.c_str());
+      xmlNewTextChild(entry, nullptr, BAD_CAST "Include", BAD_CAST entries[i].include.c_str());
+      xmlNewTextChild(entry, nullptr, BAD_CAST "Exclude",
+                      entries[i].exclude.empty() ? nullptr : BAD_CAST entries[i].exclude.c_str());
+    }
+    xmlIndentTreeOutput = 1;
+    xmlTreeIndentString = "  ";
   }
-  xmlIndentTreeOutput = 1;
-  xmlTreeIndentString = "  ";
+  ~Libxml2() { xmlFreeDoc(doc); }
+  Libxml2(const Libxml2&) = delete;
+  Libxml2& operator=(const Libxml2&) = delete;
+  Output Write() {
+    Output output;
+    xmlChar* text = nullptr;
+    xmlDocDumpFormatMemoryEnc(doc, &text, &output.size, "UTF-8", 1);
+    output.text.reset(text);
+    return output;
+  }
+  xmlDocPtr doc;
+};
+#endif
+
+template <class T>
+std::size_t SizeOf(const T& output) {
+  if constexpr (requires { output.Size(); })
+    return output.Size();
+  else if constexpr (requires { output->View(); })
+    return output->View().size();
+  else
+    return output.View().size();
+}
+
+template <class T>
+std::string_view ViewOf(const T& output) {
+  if constexpr (requires { output->View(); })
+    return output->View();
+  else
+    return output.View();
+}
+
+template <class Library>
+void BM_Write(benchmark::State& state) {
+  const std::vector<Entry> entries = Entries(static_cast<int>(state.range(0)));
+  Library library(entries);
+  // The untimed first write is the check (the Discard rows keep no text to check).
+  {
+    auto output = library.Write();
+    if (!ViewOf(output).empty() && !WritesExpected(ViewOf(output), entries)) {
+      state.SkipWithError("the text differs from the expected one");
+      return;
+    }
+  }
   std::size_t bytes = 0;
   for (auto _ : state) {
-    xmlChar* text = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc, &text, &size, "ISO-8859-1", 1);
-    bytes = static_cast<std::size_t>(size);
-    benchmark::DoNotOptimize(text);
-    xmlFree(text);
+    auto output = library.Write();
+    bytes = SizeOf(output);
+    benchmark::DoNotOptimize(ViewOf(output).data());
   }
-  xmlFreeDoc(doc);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_Libxml2)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-#endif
 
 // Collects the runs to print the side-by-side table once all are done.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -272,20 +345,21 @@ public:
   }
 
   void PrintTable() const {
-    std::printf("\nWarm (in-process), best of the repetitions. MB/s = output bytes / real time.\n");
+    std::printf("\nWarm (in-process), best of the repetitions. MB/s = output bytes / real time; ns/entry by cpu time.\n");
     std::printf("ratios = library time / time of the Korvane row of the same kind, by real and by cpu time\n");
     std::printf("(above 1: Korvane is faster; on a busy machine the cpu ratio is the steadier one);\n");
     std::printf("rows ending in Discard write to a stream that keeps nothing (the writer alone).\n");
-    std::printf("%-8s %-18s %10s %10s %10s %8s %8s %8s\n", "entries", "library", "bytes", "real ms", "cpu ms", "MB/s",
-                "real x", "cpu x");
+    std::printf("%-8s %-18s %10s %10s %10s %8s %9s %8s %8s\n", "entries", "library", "bytes", "real ms", "cpu ms", "MB/s",
+                "ns/entry", "real x", "cpu x");
     for (const auto& [size, libraries] : figures_) {
       for (const auto& [library, figure] : libraries) {
         bool discard = library.size() > 7 && library.compare(library.size() - 7, 7, "Discard") == 0;
         auto ours = libraries.find(discard ? "KorvaneDiscard" : "Korvane");
         double real = ours == libraries.end() || ours->second.real == 0 ? 0 : figure.real / ours->second.real;
         double cpu = ours == libraries.end() || ours->second.cpu == 0 ? 0 : figure.cpu / ours->second.cpu;
-        std::printf("%-8s %-18s %10.0f %10.2f %10.2f %8.1f %8.2f %8.2f\n", size.c_str(), library.c_str(), figure.bytes,
-                    figure.real, figure.cpu, figure.real == 0 ? 0 : figure.bytes / figure.real / 1e3, real, cpu);
+        std::printf("%-8s %-18s %10.0f %10.2f %10.2f %8.1f %9.1f %8.2f %8.2f\n", size.c_str(), library.c_str(),
+                    figure.bytes, figure.real, figure.cpu, figure.real == 0 ? 0 : figure.bytes / figure.real / 1e3,
+                    figure.cpu * 1e6 / std::stod(size), real, cpu);
       }
     }
   }
@@ -297,43 +371,86 @@ private:
   std::map<std::string, std::map<std::string, Figure>> figures_;
 };
 
-}  // namespace
+void Register(const char* name, void (*function)(benchmark::State&), bool everySize = true) {
+  auto* benchmark = benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+  if (everySize)
+    benchmark->Arg(10000)->Arg(100000)->Arg(1000000);
+  else
+    benchmark->Arg(100000);
+}
 
-// Cold: one write in a fresh process, as the tool does it once per run; run one process per
-// figure, e.g. xml_write_bench --cold korvane 1000000.
-int RunCold(const std::string& library, int entries) {
-  using Clock = std::chrono::steady_clock;
-  std::size_t bytes = 0;
-  Clock::duration took{};
-  if (library == "korvane") {
-    korvane::TSimpleXML doc;
-    BuildOurs(doc, Entries(entries));
-    auto start = Clock::now();
-    std::string text = doc.WriteToString();
-    took = Clock::now() - start;
-    bytes = text.size();
+void RegisterAll() {
+  Register("BM_Korvane", BM_Write<Korvane>);
+  Register("BM_KorvaneDiscard", BM_Write<KorvaneDiscard>);
+  Register("BM_KorvaneEncoded", BM_Write<KorvaneEncoded>, false);
+  Register("BM_KorvaneHook", BM_Write<KorvaneHook>, false);
 #ifdef KORVANE_HAVE_PUGIXML
-  } else if (library == "pugixml") {
-    pugi::xml_document doc;
-    BuildPugi(doc, Entries(entries));
-    auto start = Clock::now();
-    PugiStringWriter writer;
-    doc.save(writer, "  ", pugi::format_default, pugi::encoding_latin1);
-    took = Clock::now() - start;
-    bytes = writer.out.size();
+  Register("BM_Pugixml", BM_Write<Pugixml>);
+  Register("BM_PugixmlDiscard", BM_Write<PugixmlDiscard>);
 #endif
-  } else {
-    std::fprintf(stderr, "unknown library %s (korvane, pugixml)\n", library.c_str());
-    return 2;
-  }
-  double ms = std::chrono::duration<double, std::milli>(took).count();
-  std::printf("cold %-8s %8d entries %10zu bytes %9.2f ms %8.1f MB/s\n", library.c_str(), entries, bytes, ms,
-              static_cast<double>(bytes) / ms / 1e3);
+#ifdef KORVANE_HAVE_TINYXML2
+  Register("BM_Tinyxml2", BM_Write<Tinyxml2>);
+#endif
+#ifdef KORVANE_HAVE_LIBXML2
+  Register("BM_Libxml2", BM_Write<Libxml2>);
+#endif
+}
+
+// Cold: one write in a fresh process, as the tool does it once per run. With build-only set
+// the document is built and not written, so that the whole process's time less that of this
+// one is what the write costs the process.
+template <class Library>
+int Cold(const char* name, int count, bool buildOnly) {
+  using Clock = std::chrono::steady_clock;
+  const std::vector<Entry> entries = Entries(count);
+  Library library(entries);
+  if (buildOnly) return 0;
+  auto start = Clock::now();
+  auto output = library.Write();
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const std::size_t bytes = SizeOf(output);
+  std::printf("cold %-8s %8d entries %10zu bytes %9.2f ms %8.1f MB/s %8.1f ns/entry\n", name, count, bytes, ms,
+              static_cast<double>(bytes) / ms / 1e3, ms * 1e6 / count);
   return 0;
 }
 
+int RunCold(const std::string& library, int entries, bool buildOnly) {
+  if (library == "korvane") return Cold<Korvane>("korvane", entries, buildOnly);
+#ifdef KORVANE_HAVE_PUGIXML
+  if (library == "pugixml") return Cold<Pugixml>("pugixml", entries, buildOnly);
+#endif
+#ifdef KORVANE_HAVE_TINYXML2
+  if (library == "tinyxml2") return Cold<Tinyxml2>("tinyxml2", entries, buildOnly);
+#endif
+#ifdef KORVANE_HAVE_LIBXML2
+  if (library == "libxml2") return Cold<Libxml2>("libxml2", entries, buildOnly);
+#endif
+  std::fprintf(stderr, "unknown library %s (korvane, pugixml, tinyxml2, libxml2)\n", library.c_str());
+  return 2;
+}
+
+}  // namespace
+
+// Cold: run one process per figure, e.g. xml_write_bench --cold korvane 1000000 [build-only].
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--cold") return RunCold(argv[2], std::atoi(argv[3]));
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--cold") == 0)
+    return RunCold(argv[2], std::atoi(argv[3]), argc == 5 && std::strcmp(argv[4], "build-only") == 0);
+  // Warm means warm for every library: every block comes from the heap (the texts of 10^6
+  // entries too, which are larger than any block glibc would otherwise keep), and freed memory
+  // stays there for the next round instead of going back to the system, which would make each
+  // round pay for touching fresh pages again.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // And every library meets the same heap, whatever ran before it: one that has grown once to
+  // more than any round here takes, every page of it touched.
+  {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 48; ++i) {
+      blocks.emplace_back(new char[16 * 1024 * 1024]);
+      std::memset(blocks.back().get(), 1, 16 * 1024 * 1024);
+    }
+  }
+  RegisterAll();
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
