@@ -182,6 +182,7 @@ private:
   friend class TSimpleXMLElems;
   friend class xmldetail::TTreeRelease;
   friend class xmldetail::TReader;
+  friend class xmldetail::TTreeWriter;  // reads the element's layout directly
   // Make for the model's own makers, which hang the element in the tree of its parent before
   // they return, or release it: the tree still holds every piece of the arena.
   template <class T>

@@ -58,10 +58,10 @@ private:
     std::size_t indent;     // length of the element's own indent in indent_
     std::size_t childIndent;
     std::size_t nameStart;  // where this element's part of names_ begins
-    const char* tag;        // the tag name as written: in the element's own name, or in names_
-    std::size_t tagLength;  // at nameStart when tagInNames
-    bool tagInNames;
+    std::size_t tagLength;  // of its tag name in names_, at nameStart
+    bool tagInNames;        // else the tag name is the element's own name
     bool named;             // whether it wrote a start tag and so owes an end tag
+    bool plain;             // its document's names and values go out as they are, with no hook
   };
 
   Encoding EncodingOf(TSimpleXML* Document);
@@ -83,6 +83,9 @@ private:
   void Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document);
   void Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Document);
   void OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document);
+  bool WritePlain(TSimpleXMLElem& Element, TSimpleXML* Document, std::size_t IndentLength);
+  void PushFrame(TSimpleXMLElem& Element, TSimpleXML* Document, std::size_t NameStart, std::string_view Tag,
+                 bool TagInNames, bool Named, bool Plain);
   void Drain();
   void Notify() {
     if (progress_ != nullptr) progress_->NotifySaveProgress();

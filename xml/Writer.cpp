@@ -3,6 +3,8 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/Inline.h"
+#include "platform/Prefetch.h"
 
 
 namespace korvane::xmldetail {
@@ -10,7 +12,8 @@ namespace korvane::xmldetail {
 // ---------------------------------------------------------------------------------------------
 // Output
 
-TWriterOutput::TWriterOutput(TStream& Stream) : stream_(Stream), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+TWriterOutput::TWriterOutput(TStream& Stream)
+    : stream_(Stream), block_(std::make_unique_for_overwrite<char[]>(kBlockSize + kSlack)) {}
 
 void TWriterOutput::AppendLarge(std::string_view Text) {
   Flush();
@@ -309,10 +312,63 @@ void TTreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
 
   // With children the element's own value is not written.
   if (named) out_.Append(std::string_view(">\r\n", 3));
+  PushFrame(Element, Document, nameStart, tag, tagInNames, named, enc.document == nullptr && enc.mode == EncodeMode::None);
+}
+
+void TTreeWriter::PushFrame(TSimpleXMLElem& Element, TSimpleXML* Document, std::size_t NameStart, std::string_view Tag,
+                            bool TagInNames, bool Named, bool Plain) {
   const std::size_t ownIndent = indent_.size();
   if (Document != nullptr && Document->Options().Contains(sxoAutoIndent)) indent_ += Document->IndentString();
-  stack_.push_back(Frame{&Element, Document, 0, ownIndent, indent_.size(), nameStart, tag.data(), tag.size(),
-                         tagInNames, named});
+  stack_.push_back(Frame{&Element, Document, 0, ownIndent, indent_.size(), NameStart, Tag.size(), TagInNames, Named,
+                         Plain});
+}
+
+// The common case in one piece: an element of the library's own ordinary class with a name,
+// no attributes and no prefix (nothing in the extras), in a document whose names and values go
+// out as they are. Returns false, having written nothing, for any other element.
+KORVANE_ALWAYS_INLINE bool TTreeWriter::WritePlain(TSimpleXMLElem& Element, TSimpleXML* Document,
+                                                   std::size_t IndentLength) {
+  const TElemBody& body = Element.body_;
+  if (body.Extras() != nullptr) return false;
+  const std::size_t nameLength = Element.name_.View().size();
+  if (nameLength == 0) return false;
+  const TSimpleXMLElems* children = body.Children();
+  if (children == nullptr || children->entries_.Count() == 0) {
+    const std::size_t valueLength = body.Value().size();
+    // indent <name/>CR LF, or indent <name>value</name>CR LF
+    const std::size_t length =
+        valueLength == 0 ? IndentLength + nameLength + 5 : IndentLength + 2 * nameLength + valueLength + 7;
+    if (length > TWriterOutput::kBlockSize) return false;
+    char* p = out_.Room(length);
+    p = CopyText(p, indent_.data(), IndentLength);
+    *p = '<';
+    p = Element.name_.CopyOut(p + 1);
+    if (valueLength == 0) {
+      std::memcpy(p, "/>\r\n", 4);
+      p += 4;
+    } else {
+      *p = '>';
+      p = body.CopyValueOut(p + 1);
+      std::memcpy(p, "</", 2);
+      p = Element.name_.CopyOut(p + 2);
+      std::memcpy(p, ">\r\n", 3);
+      p += 3;
+    }
+    out_.Advance(p);
+    Notify();
+    return true;
+  }
+  const std::size_t length = IndentLength + nameLength + 4;
+  if (length > TWriterOutput::kBlockSize) return false;
+  char* p = out_.Room(length);
+  p = CopyText(p, indent_.data(), IndentLength);
+  *p = '<';
+  p = Element.name_.CopyOut(p + 1);
+  std::memcpy(p, ">\r\n", 3);
+  out_.Advance(p + 3);
+  indent_.resize(IndentLength);
+  PushFrame(Element, Document, names_.size(), Element.Name(), false, true, true);
+  return true;
 }
 
 void TTreeWriter::Drain() {
@@ -323,24 +379,42 @@ void TTreeWriter::Drain() {
       TSimpleXMLElem& child = *list.entries_[static_cast<std::uint32_t>(top.next++)];
       // Elements may lie scattered in memory: ask for the next one while this one is written.
       if (static_cast<std::uint32_t>(top.next) < list.entries_.Count())
-        __builtin_prefetch(list.entries_[static_cast<std::uint32_t>(top.next)]);
-      indent_.resize(top.childIndent);
+        Prefetch(list.entries_[static_cast<std::uint32_t>(top.next)]);
       // A child normally belongs to the tree of the element that lists it; one whose parent is
       // elsewhere (moved in by Append) takes its document from its own ancestors.
-      TSimpleXML* document = child.Parent() == top.element ? top.document : child.OwnerDocument();
-      Dispatch(child, document);  // may push, so top is not used after this
+      if (child.Parent() == top.element) {
+        // The indent in front of every child is the first childIndent bytes of indent_: what a
+        // sibling's subtree added has been cut back when its end tag went out.
+        if (top.plain && KindOf(child) == Kind::Classic && WritePlain(child, top.document, top.childIndent)) continue;
+        indent_.resize(top.childIndent);
+        Dispatch(child, top.document);  // may push, so top is not used after this
+      } else {
+        indent_.resize(top.childIndent);
+        Dispatch(child, child.OwnerDocument());
+      }
       continue;
     }
     const Frame done = top;
     stack_.pop_back();
+    indent_.resize(done.indent);
     if (done.named) {
-      indent_.resize(done.indent);
-      out_.Append(indent_);
-      out_.Append(std::string_view("</", 2));
       // names_ may have moved since the start tag; the element's own name has not.
-      out_.Append(done.tagInNames ? std::string_view(names_.data() + done.nameStart, done.tagLength)
-                                  : std::string_view(done.tag, done.tagLength));
-      out_.Append(std::string_view(">\r\n", 3));
+      const std::string_view tag = done.tagInNames ? std::string_view(names_.data() + done.nameStart, done.tagLength)
+                                                   : done.element->Name();
+      const std::size_t length = done.indent + tag.size() + 5;
+      if (length <= TWriterOutput::kBlockSize) {
+        char* p = out_.Room(length);
+        p = CopyText(p, indent_.data(), done.indent);
+        std::memcpy(p, "</", 2);
+        p = done.tagInNames ? CopyText(p + 2, tag.data(), tag.size()) : done.element->name_.CopyOut(p + 2);
+        std::memcpy(p, ">\r\n", 3);
+        out_.Advance(p + 3);
+      } else {
+        out_.Append(indent_);
+        out_.Append(std::string_view("</", 2));
+        out_.Append(tag);
+        out_.Append(std::string_view(">\r\n", 3));
+      }
     }
     names_.resize(done.nameStart);
     Notify();

@@ -6,11 +6,41 @@
 #include "xml/EntityEncoding.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 namespace korvane::xmldetail {
+
+// Copies Count bytes from From to To, which has room for Count bytes. Short texts (names,
+// indents, most values) take a few moves of fixed size instead of a call.
+inline char* CopyText(char* To, const char* From, std::size_t Count) {
+  if (Count <= 16) {
+    // Every byte is loaded before any is stored, from within [From, From + Count) only.
+    if (Count >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, From, 8);
+      std::memcpy(&tail, From + Count - 8, 8);
+      std::memcpy(To, &head, 8);
+      std::memcpy(To + Count - 8, &tail, 8);
+    } else if (Count >= 4) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, From, 4);
+      std::memcpy(&tail, From + Count - 4, 4);
+      std::memcpy(To, &head, 4);
+      std::memcpy(To + Count - 4, &tail, 4);
+    } else if (Count > 0) {
+      const char first = From[0], middle = From[Count / 2], last = From[Count - 1];
+      To[0] = first;
+      To[Count / 2] = middle;
+      To[Count - 1] = last;
+    }
+    return To + Count;
+  }
+  std::memcpy(To, From, Count);
+  return To + Count;
+}
 
 class TWriterOutput {
 public:
@@ -35,6 +65,15 @@ public:
     block_[used_++] = C;
   }
   void AppendLineEnd() { Append(std::string_view("\r\n", 2)); }
+  // Room for Count bytes (at most kBlockSize) at the returned place, flushing first when the
+  // block has less; Advance then takes what was written there. Writing there may run up to
+  // kSlack bytes past Count: fast copies move whole words (see TPackedBytes::CopyOut).
+  static constexpr std::size_t kSlack = 32;
+  char* Room(std::size_t Count) {
+    if (Count > kBlockSize - used_) Flush();
+    return block_.get() + used_;
+  }
+  void Advance(char* End) { used_ = static_cast<std::size_t>(End - block_.get()); }
   void AppendEncoded(std::string_view Text, xmldetail::EncodeMode Mode);
 
   // Hands everything gathered so far to the stream.

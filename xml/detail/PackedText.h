@@ -38,6 +38,32 @@ struct TPackedBytes {
     std::memcpy(&size, record, sizeof size);
     return {record + sizeof size, size};
   }
+  // Writes the text at to and returns its end. A text held in place goes as the whole Width
+  // bytes it lies in, a few fixed moves instead of a call: up to Width bytes past its end may be
+  // overwritten, so to must have that room.
+  static char* CopyOut(const unsigned char* bytes, char* to) {
+    if (InPlace(bytes)) {
+      std::uint64_t low;
+      std::memcpy(&low, bytes, 8);
+      if constexpr (Width == 8) {
+        low >>= 8;
+        std::memcpy(to, &low, 8);
+      } else {
+        std::uint64_t high;
+        std::memcpy(&high, bytes + 8, 8);
+        low = (low >> 8) | (high << 56);
+        high >>= 8;
+        std::memcpy(to, &low, 8);
+        std::memcpy(to + 8, &high, 8);
+      }
+      return to + (bytes[0] >> 1);
+    }
+    const char* record = Record(bytes);
+    std::uint32_t size;
+    std::memcpy(&size, record, sizeof size);
+    std::memcpy(to, record + sizeof size, size);
+    return to + size;
+  }
   // The bytes of the record that holds the text, or 0 for a text held in place.
   static std::size_t RecordSize(const unsigned char* bytes) {
     if (InPlace(bytes)) return 0;
@@ -165,6 +191,8 @@ public:
   TPackedText& operator=(const TPackedText&) = delete;
 
   std::string_view View() const { return Bytes::View(bytes_); }
+  // See TPackedBytes::CopyOut.
+  char* CopyOut(char* to) const { return Bytes::CopyOut(bytes_, to); }
   bool Empty() const { return Bytes::Empty(bytes_); }
   std::size_t RecordSize() const { return Bytes::RecordSize(bytes_); }
   void Assign(std::string_view text, TXmlArena* arena) { Bytes::Assign(bytes_, text, arena); }
