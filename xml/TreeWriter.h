@@ -61,7 +61,8 @@ private:
     std::size_t tagLength;  // of its tag name in names_, at nameStart
     bool tagInNames;        // else the tag name is the element's own name
     bool named;             // whether it wrote a start tag and so owes an end tag
-    bool plain;             // its document's names and values go out as they are, with no hook
+    bool plain;             // its document's names and values go out by mode, with no hook
+    EncodeMode mode;
   };
 
   Encoding EncodingOf(TSimpleXML* Document);
@@ -83,9 +84,9 @@ private:
   void Dispatch(TSimpleXMLElem& Element, TSimpleXML* Document);
   void Visit(TSimpleXMLElem& Element, Kind AsKind, TSimpleXML* Document);
   void OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document);
-  bool WritePlain(TSimpleXMLElem& Element, TSimpleXML* Document, std::size_t IndentLength);
+  bool WritePlain(TSimpleXMLElem& Element, TSimpleXML* Document, std::size_t IndentLength, EncodeMode Mode);
   void PushFrame(TSimpleXMLElem& Element, TSimpleXML* Document, std::size_t NameStart, std::string_view Tag,
-                 bool TagInNames, bool Named, bool Plain);
+                 bool TagInNames, bool Named, const Encoding& Enc);
   void Drain();
   void Notify() {
     if (progress_ != nullptr) progress_->NotifySaveProgress();

@@ -26,9 +26,8 @@ void TWriterOutput::AppendLarge(std::string_view Text) {
 }
 
 void TWriterOutput::AppendEncoded(std::string_view Text, xmldetail::EncodeMode Mode) {
-  if (Mode == xmldetail::EncodeMode::None) return Append(Text);
+  if (!NeedsEncoding(Text, Mode)) return Append(Text);
   std::size_t length = xmldetail::EncodedLength(Text, Mode);
-  if (length == Text.size()) return Append(Text);  // nothing to replace
   if (length > kBlockSize - used_) Flush();
   if (length <= kBlockSize) {
     used_ = static_cast<std::size_t>(xmldetail::EncodeTo(block_.get() + used_, Text, Mode) - block_.get());
@@ -276,7 +275,7 @@ void TTreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
       enc.document->EncodeValue(scratch_);
       names_ += scratch_;
       tagInNames = true;
-    } else if (!prefix.empty() || xmldetail::EncodedLength(name, enc.mode) != name.size()) {
+    } else if (!prefix.empty() || NeedsEncoding(name, enc.mode)) {
       if (!prefix.empty()) {
         xmldetail::AppendEncoded(names_, prefix, enc.mode);
         names_ += ':';
@@ -312,29 +311,33 @@ void TTreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
 
   // With children the element's own value is not written.
   if (named) out_.Append(std::string_view(">\r\n", 3));
-  PushFrame(Element, Document, nameStart, tag, tagInNames, named, enc.document == nullptr && enc.mode == EncodeMode::None);
+  PushFrame(Element, Document, nameStart, tag, tagInNames, named, enc);
 }
 
 void TTreeWriter::PushFrame(TSimpleXMLElem& Element, TSimpleXML* Document, std::size_t NameStart, std::string_view Tag,
-                            bool TagInNames, bool Named, bool Plain) {
+                            bool TagInNames, bool Named, const Encoding& Enc) {
   const std::size_t ownIndent = indent_.size();
   if (Document != nullptr && Document->Options().Contains(sxoAutoIndent)) indent_ += Document->IndentString();
   stack_.push_back(Frame{&Element, Document, 0, ownIndent, indent_.size(), NameStart, Tag.size(), TagInNames, Named,
-                         Plain});
+                         Enc.document == nullptr, Enc.mode});
 }
 
 // The common case in one piece: an element of the library's own ordinary class with a name,
-// no attributes and no prefix (nothing in the extras), in a document whose names and values go
-// out as they are. Returns false, having written nothing, for any other element.
+// no attributes and no prefix (nothing in the extras), whose name and value the document's
+// encoding (Mode, without a hook) leaves as they are. Returns false, having written nothing, for
+// any other element.
 KORVANE_ALWAYS_INLINE bool TTreeWriter::WritePlain(TSimpleXMLElem& Element, TSimpleXML* Document,
-                                                   std::size_t IndentLength) {
+                                                   std::size_t IndentLength, EncodeMode Mode) {
   const TElemBody& body = Element.body_;
   if (body.Extras() != nullptr) return false;
-  const std::size_t nameLength = Element.name_.View().size();
-  if (nameLength == 0) return false;
+  const std::string_view name = Element.name_.View();
+  const std::size_t nameLength = name.size();
+  if (nameLength == 0 || NeedsEncoding(name, Mode)) return false;
   const TSimpleXMLElems* children = body.Children();
   if (children == nullptr || children->entries_.Count() == 0) {
-    const std::size_t valueLength = body.Value().size();
+    const std::string_view value = body.Value();
+    const std::size_t valueLength = value.size();
+    if (NeedsEncoding(value, Mode)) return false;
     // indent <name/>CR LF, or indent <name>value</name>CR LF
     const std::size_t length =
         valueLength == 0 ? IndentLength + nameLength + 5 : IndentLength + 2 * nameLength + valueLength + 7;
@@ -367,7 +370,7 @@ KORVANE_ALWAYS_INLINE bool TTreeWriter::WritePlain(TSimpleXMLElem& Element, TSim
   std::memcpy(p, ">\r\n", 3);
   out_.Advance(p + 3);
   indent_.resize(IndentLength);
-  PushFrame(Element, Document, names_.size(), Element.Name(), false, true, true);
+  PushFrame(Element, Document, names_.size(), name, false, true, Encoding{nullptr, Mode});
   return true;
 }
 
@@ -385,7 +388,8 @@ void TTreeWriter::Drain() {
       if (child.Parent() == top.element) {
         // The indent in front of every child is the first childIndent bytes of indent_: what a
         // sibling's subtree added has been cut back when its end tag went out.
-        if (top.plain && KindOf(child) == Kind::Classic && WritePlain(child, top.document, top.childIndent)) continue;
+        if (top.plain && KindOf(child) == Kind::Classic && WritePlain(child, top.document, top.childIndent, top.mode))
+          continue;
         indent_.resize(top.childIndent);
         Dispatch(child, top.document);  // may push, so top is not used after this
       } else {
