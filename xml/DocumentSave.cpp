@@ -13,9 +13,10 @@ namespace korvane {
 namespace {
 
 // The target of WriteToString when no stream handler is set. The writer only appends; the text
-// is kept in blocks of growing size and joined once at the end, so no byte is copied more than
-// twice and a text of unknown length never goes through a series of ever larger reallocations.
-class TTextBuilder : public TStream {
+// is kept in blocks of growing size and joined once at the end, so a text of unknown length
+// never goes through a series of ever larger reallocations. The writer writes into the blocks
+// themselves (see TLendingTarget): each byte is copied once, when the blocks are joined.
+class TTextBuilder : public TStream, public xmldetail::TLendingTarget {
 public:
   std::size_t Read(void*, std::size_t) override { return 0; }
   std::size_t Write(const void* buffer, std::size_t count) override {
@@ -37,6 +38,17 @@ public:
   std::int64_t Position() const override { return static_cast<std::int64_t>(total_); }
   std::int64_t Size() const override { return static_cast<std::int64_t>(total_); }
 
+  char* Lend(std::size_t& room) override {
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < xmldetail::TWriterOutput::kBlockSize) NewBlock();
+    Block& block = blocks_.back();
+    room = block.size - block.used;
+    return block.data.get() + block.used;
+  }
+  void Keep(std::size_t used) override {
+    blocks_.back().used += used;
+    total_ += used;
+  }
+
   std::string Take() {
     std::string text;
     text.reserve(total_);
@@ -53,16 +65,17 @@ public:
 private:
   static constexpr std::size_t kFirstBlock = 64 * 1024;
   static constexpr std::size_t kLargestBlock = 16 * 1024 * 1024;
+  static_assert(kFirstBlock >= xmldetail::TWriterOutput::kBlockSize, "a block must hold the room the writer asks for");
 
   struct Block {
     std::unique_ptr<char[]> data;
-    std::size_t size;
+    std::size_t size;  // what may hold text; the writer's slack lies past it
     std::size_t used;
   };
 
   void NewBlock() {
     std::size_t size = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().size * 2, kLargestBlock);
-    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size, 0});
+    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size + xmldetail::TWriterOutput::kSlack), size, 0});
     AdviseHugePages(blocks_.back().data.get(), size);
   }
 
@@ -74,14 +87,14 @@ private:
 
 void TSimpleXML::WriteToStream(TStream& Stream) { WriteDocument(Stream, true); }
 
-void TSimpleXML::WriteDocument(TStream& Stream, bool Guarded) {
+void TSimpleXML::WriteDocument(TStream& Stream, bool Guarded, xmldetail::TLendingTarget* Lender) {
   // With the stream hook the text goes to a memory stream first, and only the handler decides
   // what reaches Stream.
   std::unique_ptr<TMemoryStream> encoded;
   if (onEncodeStream_) encoded = std::make_unique<TMemoryStream>();
   TStream& target = encoded ? static_cast<TStream&>(*encoded) : Stream;
 
-  xmldetail::TWriterOutput out(target);
+  xmldetail::TWriterOutput out(target, encoded ? nullptr : Lender);
   // A write the writer refuses leaves the caller's stream untouched. A text that fits the output
   // block is checked as it is written, before any of it goes out; only a larger one, or one with
   // an element that writes itself, costs a check of the whole document before its first byte
@@ -128,7 +141,7 @@ void TSimpleXML::WriteDocument(TStream& Stream, bool Guarded) {
 std::string TSimpleXML::WriteToString() {
   if (!onEncodeStream_) {
     TTextBuilder text;
-    WriteDocument(text, false);
+    WriteDocument(text, false, &text);
     return text.Take();
   }
   TStringStream stream;

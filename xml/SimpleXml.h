@@ -63,6 +63,7 @@ class TReader;
 }
 namespace xmldetail {
 class TTreeWriter;
+class TLendingTarget;
 }
 
 // A fault in XML text, or a misuse of the model. A fault the reader found also tells where it
@@ -584,7 +585,8 @@ public:
 
 private:
   // Guarded: Stream is the caller's, which a write that fails in the writer leaves untouched.
-  void WriteDocument(TStream& Stream, bool Guarded);
+  // Lender: Stream itself, when it lends the writer its memory.
+  void WriteDocument(TStream& Stream, bool Guarded, xmldetail::TLendingTarget* Lender = nullptr);
 
   std::string fileName_;
   TSimpleXMLOptions options_{sxoAutoIndent, sxoAutoEncodeValue, sxoAutoEncodeEntity};

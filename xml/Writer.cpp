@@ -12,15 +12,30 @@ namespace korvane::xmldetail {
 // ---------------------------------------------------------------------------------------------
 // Output
 
-TWriterOutput::TWriterOutput(TStream& Stream)
-    : stream_(Stream), block_(std::make_unique_for_overwrite<char[]>(kBlockSize + kSlack)) {}
+TWriterOutput::TWriterOutput(TStream& Stream, TLendingTarget* Lender) : stream_(Stream), lender_(Lender) {
+  if (lender_ == nullptr) {
+    own_ = std::make_unique_for_overwrite<char[]>(kBlockSize + kSlack);
+    block_ = own_.get();
+    capacity_ = kBlockSize;
+  }
+  // A lender's room is asked for when the first text comes.
+}
+
+void TWriterOutput::MakeRoom() {
+  Flush();
+  if (lender_ != nullptr) {
+    block_ = lender_->Lend(capacity_);
+    used_ = 0;
+  }
+}
 
 void TWriterOutput::AppendLarge(std::string_view Text) {
   Flush();
   if (Text.size() >= kBlockSize) {
     WriteOut(Text.data(), Text.size());
   } else {
-    std::memcpy(block_.get(), Text.data(), Text.size());
+    MakeRoom();
+    std::memcpy(block_, Text.data(), Text.size());
     used_ = Text.size();
   }
 }
@@ -28,10 +43,11 @@ void TWriterOutput::AppendLarge(std::string_view Text) {
 void TWriterOutput::AppendEncoded(std::string_view Text, xmldetail::EncodeMode Mode) {
   if (!NeedsEncoding(Text, Mode)) return Append(Text);
   std::size_t length = xmldetail::EncodedLength(Text, Mode);
-  if (length > kBlockSize - used_) Flush();
   if (length <= kBlockSize) {
-    used_ = static_cast<std::size_t>(xmldetail::EncodeTo(block_.get() + used_, Text, Mode) - block_.get());
+    char* at = Room(length);
+    Advance(xmldetail::EncodeTo(at, Text, Mode));
   } else {
+    Flush();
     std::string encoded;
     xmldetail::AppendEncoded(encoded, Text, Mode);
     WriteOut(encoded.data(), encoded.size());
@@ -51,8 +67,17 @@ void TWriterOutput::OpenGate() {
 
 void TWriterOutput::Flush() {
   if (gate_ != nullptr) OpenGate();
+  if (lender_ != nullptr) {
+    // The room goes back with the text in it; the next is lent when text comes, so that what
+    // is written to the stream directly meanwhile follows this text.
+    if (block_ != nullptr) lender_->Keep(used_);
+    block_ = nullptr;
+    capacity_ = 0;
+    used_ = 0;
+    return;
+  }
   if (used_ == 0) return;
-  WriteOut(block_.get(), used_);
+  WriteOut(block_, used_);
   used_ = 0;
 }
 

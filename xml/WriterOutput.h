@@ -42,38 +42,57 @@ inline char* CopyText(char* To, const char* From, std::size_t Count) {
   return To + Count;
 }
 
+// A target that lends the writer its own memory to write the text into, so that the text is not
+// copied from the writer's block into the target.
+class TLendingTarget {
+public:
+  // Room of at least TWriterOutput::kBlockSize bytes at the returned place, and
+  // TWriterOutput::kSlack bytes past it that may be overwritten; Room tells how many.
+  virtual char* Lend(std::size_t& Room) = 0;
+  // The room lent last holds Used bytes of text; nothing else may reach the target while room
+  // is lent.
+  virtual void Keep(std::size_t Used) = 0;
+
+protected:
+  ~TLendingTarget() = default;
+};
+
 class TWriterOutput {
 public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // Writing at the place Room gives may run up to kSlack bytes past the count asked for: fast
+  // copies move whole words (see TPackedBytes::CopyOut).
+  static constexpr std::size_t kSlack = 32;
 
-  explicit TWriterOutput(TStream& Stream);
+  // With Lender the text is written into its memory, and Stream (the same object) takes only what
+  // is written to it directly; otherwise into a block of this output's own.
+  explicit TWriterOutput(TStream& Stream, TLendingTarget* Lender = nullptr);
   TWriterOutput(const TWriterOutput&) = delete;
   TWriterOutput& operator=(const TWriterOutput&) = delete;
 
+  // Flush first before writing to it directly.
   TStream& Stream() const { return stream_; }
 
   void Append(std::string_view Text) {
-    if (Text.size() <= kBlockSize - used_) {
-      std::memcpy(block_.get() + used_, Text.data(), Text.size());
+    if (Text.size() <= capacity_ - used_) {
+      std::memcpy(block_ + used_, Text.data(), Text.size());
       used_ += Text.size();
     } else {
       AppendLarge(Text);
     }
   }
   void Append(char C) {
-    if (used_ == kBlockSize) Flush();
+    if (used_ == capacity_) MakeRoom();
     block_[used_++] = C;
   }
   void AppendLineEnd() { Append(std::string_view("\r\n", 2)); }
   // Room for Count bytes (at most kBlockSize) at the returned place, flushing first when the
-  // block has less; Advance then takes what was written there. Writing there may run up to
-  // kSlack bytes past Count: fast copies move whole words (see TPackedBytes::CopyOut).
-  static constexpr std::size_t kSlack = 32;
+  // block has less; Advance then takes what was written there.
   char* Room(std::size_t Count) {
-    if (Count > kBlockSize - used_) Flush();
-    return block_.get() + used_;
+    if (Count > capacity_ - used_) MakeRoom();
+    return block_ + used_;
   }
-  void Advance(char* End) { used_ = static_cast<std::size_t>(End - block_.get()); }
+  void Advance(char* End) { used_ = static_cast<std::size_t>(End - block_); }
   void AppendEncoded(std::string_view Text, xmldetail::EncodeMode Mode);
 
   // Hands everything gathered so far to the stream.
@@ -101,12 +120,17 @@ public:
   void FlushAfterError() noexcept;
 
 private:
+  // Flushes, and gives the output a block of at least kBlockSize bytes.
+  void MakeRoom();
   void AppendLarge(std::string_view Text);
   void OpenGate();
   void WriteOut(const char* Data, std::size_t Count);
 
   TStream& stream_;
-  std::unique_ptr<char[]> block_;
+  TLendingTarget* lender_;
+  std::unique_ptr<char[]> own_;  // the block, unless it is lent
+  char* block_ = nullptr;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   bool streamFailed_ = false;
   void (*gate_)(void*) = nullptr;
