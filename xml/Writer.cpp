@@ -136,7 +136,8 @@ void TTreeWriter::AppendValue(std::string_view Value, const Encoding& Enc) {
 }
 
 void TTreeWriter::AppendAttributes(TSimpleXMLElem& Element, const Encoding& Enc) {
-  TSimpleXMLProps* props = Element.PropsIfAny();
+  const TElemExtras* extras = Element.body_.Extras();  // where attributes live, if any
+  TSimpleXMLProps* props = extras != nullptr ? extras->props.get() : nullptr;
   if (props == nullptr) return;
   for (int i = 0, count = props->Count(); i < count; ++i) {
     const TSimpleXMLProp& prop = *props->Item(i);
@@ -296,7 +297,10 @@ void TTreeWriter::OpenClassic(TSimpleXMLElem& Element, TSimpleXML* Document) {
   if (named) {
     const std::string_view prefix = Element.Prefix();
     if (enc.document != nullptr) {
-      scratch_ = Element.FullName();
+      // The full name, built where the hook takes it.
+      scratch_.assign(prefix);
+      if (!prefix.empty()) scratch_ += ':';
+      scratch_ += name;
       enc.document->EncodeValue(scratch_);
       names_ += scratch_;
       tagInNames = true;

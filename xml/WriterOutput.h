@@ -75,7 +75,7 @@ public:
 
   void Append(std::string_view Text) {
     if (Text.size() <= capacity_ - used_) {
-      std::memcpy(block_ + used_, Text.data(), Text.size());
+      CopyText(block_ + used_, Text.data(), Text.size());
       used_ += Text.size();
     } else {
       AppendLarge(Text);
