@@ -63,20 +63,32 @@ public:
   }
 
 private:
-  static constexpr std::size_t kFirstBlock = 64 * 1024;
+  // Blocks of these sizes and the powers of two between them, the writer's slack included.
+  static constexpr std::size_t kFirstBlock = 128 * 1024;
   static constexpr std::size_t kLargestBlock = 16 * 1024 * 1024;
-  static_assert(kFirstBlock >= xmldetail::TWriterOutput::kBlockSize, "a block must hold the room the writer asks for");
+  static_assert(kFirstBlock - xmldetail::TWriterOutput::kSlack >= xmldetail::TWriterOutput::kBlockSize,
+                "a block must hold the room the writer asks for");
 
+  struct Release {
+    void operator()(char* memory) const noexcept { FreeAligned(memory); }
+  };
   struct Block {
-    std::unique_ptr<char[]> data;
+    std::unique_ptr<char, Release> data;
     std::size_t size;  // what may hold text; the writer's slack lies past it
     std::size_t used;
   };
 
   void NewBlock() {
-    std::size_t size = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().size * 2, kLargestBlock);
-    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size + xmldetail::TWriterOutput::kSlack), size, 0});
-    AdviseHugePages(blocks_.back().data.get(), size);
+    constexpr std::size_t kSlack = xmldetail::TWriterOutput::kSlack;
+    const std::size_t bytes = blocks_.empty() ? kFirstBlock : std::min((blocks_.back().size + kSlack) * 2, kLargestBlock);
+    const std::size_t size = bytes - kSlack;
+    // A large block starts on a huge-page boundary, so that huge pages back all of it: fresh
+    // memory is touched several times faster that way.
+    const bool huge = bytes >= kHugePageBytes;
+    std::unique_ptr<char, Release> data(static_cast<char*>(AllocateAligned(bytes, huge ? kHugePageBytes : 16)));
+    if (data == nullptr) throw std::bad_alloc();
+    if (huge) AdviseHugePages(data.get(), bytes);
+    blocks_.push_back(Block{std::move(data), size, 0});
   }
 
   std::vector<Block> blocks_;
