@@ -106,14 +106,14 @@ void BM_LeafMemory(benchmark::State& state) {
     TSimpleXML doc;
     korvane::TSimpleXMLElems& list = doc.Root().Children();
     list.Add("warm-up");
-    const korvane::TXmlArena& arena = *doc.Root().Arena();
+    const korvane::xmldetail::TXmlArena& arena = *doc.Root().Arena();
     const std::size_t heapBefore = mallinfo2().uordblks;
     const std::size_t piecesBefore = arena.BytesInUse();
     const std::size_t slabsBefore = arena.SlabBytes();
-    const std::size_t cachedBefore = korvane::TXmlArena::CachedSlabBytes();
+    const std::size_t cachedBefore = korvane::xmldetail::TXmlArena::CachedSlabBytes();
     for (int i = 0; i < n; ++i) list.Add("Name", "*.tmp");
     const std::size_t slabsFromHeap =
-        (arena.SlabBytes() - slabsBefore) - (cachedBefore - korvane::TXmlArena::CachedSlabBytes());
+        (arena.SlabBytes() - slabsBefore) - (cachedBefore - korvane::xmldetail::TXmlArena::CachedSlabBytes());
     const double heap = static_cast<double>(mallinfo2().uordblks - heapBefore) - static_cast<double>(slabsFromHeap);
     const double pieces = static_cast<double>(arena.BytesInUse() - piecesBefore);
     perLeaf = (heap + pieces) / n;
