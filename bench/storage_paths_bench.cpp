@@ -4,8 +4,7 @@
 // replaced global operator new below; these figures are warm, in-process.
 
 #include "../tests/storage/MemoryStorage.h"
-
-#include <benchmark/benchmark.h>
+#include "BenchCommon.h"
 
 #include <cstdlib>
 #include <new>
@@ -128,4 +127,4 @@ BENCHMARK(BM_ValueExists);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return korvane::bench::RunBenchmarks(argc, argv); }

@@ -1,7 +1,7 @@
 // The document model: Add followed by Lookup on one growing list, and the memory of a leaf.
+#include "BenchCommon.h"
 #include "xml/SimpleXml.h"
 
-#include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <memory>
@@ -128,11 +128,6 @@ BENCHMARK(BM_LeafMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep freed memory in the heap (see BM_AddThenLookup).
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the heap accepts
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  korvane::bench::KeepFreedMemory();  // see BM_AddThenLookup
+  return korvane::bench::RunBenchmarks(argc, argv);
 }

@@ -11,13 +11,10 @@
 // speed relative to each peer (above 1: we are faster). "--cold <library> <entries>" instead
 // times a single parse in a fresh process and reports the process's peak memory beside the
 // size of the text.
+#include "BenchCommon.h"
 #include "xml/SimpleXml.h"
 
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,17 +25,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#ifdef KORVANE_HAVE_PUGIXML
-#include <pugixml.hpp>
-#endif
-#ifdef KORVANE_HAVE_TINYXML2
-#include <tinyxml2.h>
-#endif
-#ifdef KORVANE_HAVE_LIBXML2
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#endif
 
 namespace {
 
@@ -126,13 +112,7 @@ const std::vector<Library>& Libraries() {
   return libraries;
 }
 
-// This thread's processor time (user and system, so page faults count): the machines that run
-// this are shared, and wall time there measures the neighbours as much as the parser.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using korvane::bench::ThreadSeconds;
 
 // Seconds per parse, the best run of each (library, entries).
 std::map<std::pair<std::string, int>, double> bestSeconds;
@@ -213,20 +193,9 @@ int Cold(const char* name, int entries) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--cold") == 0) return Cold(argv[2], std::atoi(argv[3]));
-  // Warm means warm for every library: freed memory stays in the heap for the next parse instead
-  // of going back to the system, which would make each parse pay for touching fresh pages (on
-  // these machines that costs more than the parse), by an amount that depends on what ran before.
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the heap accepts
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  // And every library meets the same heap, whatever ran before it: one that has grown once to
-  // more than any parse here takes, every page of it touched.
-  {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (int i = 0; i < 48; ++i) {
-      blocks.emplace_back(new char[16 * 1024 * 1024]);
-      std::memset(blocks.back().get(), 1, 16 * 1024 * 1024);
-    }
-  }
+  // Warm for every library, whatever ran before it.
+  korvane::bench::KeepFreedMemory();
+  korvane::bench::GrowHeap();
   for (const Library& library : Libraries()) {
     benchmark::RegisterBenchmark((std::string("Parse/") + library.name).c_str(), BM_Parse, library)
         ->Arg(10000)
@@ -235,9 +204,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  PrintTable();
-  return 0;
+  const int result = korvane::bench::RunBenchmarks(argc, argv);
+  if (result == 0) PrintTable();
+  return result;
 }

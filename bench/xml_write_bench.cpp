@@ -12,11 +12,8 @@
 // the table at the end gives each library's time and the ratio of its time to ours (above 1: we
 // are faster). "--cold <library> <entries>" instead times a single write in a fresh process;
 // bench/xml_write_cold.sh runs those and times the whole processes.
+#include "BenchCommon.h"
 #include "xml/SimpleXml.h"
-
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,17 +24,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#ifdef KORVANE_HAVE_PUGIXML
-#include <pugixml.hpp>
-#endif
-#ifdef KORVANE_HAVE_TINYXML2
-#include <tinyxml2.h>
-#endif
-#ifdef KORVANE_HAVE_LIBXML2
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#endif
 
 namespace {
 
@@ -435,26 +421,13 @@ int RunCold(const std::string& library, int entries, bool buildOnly) {
 int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--cold") == 0)
     return RunCold(argv[2], std::atoi(argv[3]), argc == 5 && std::strcmp(argv[4], "build-only") == 0);
-  // Warm means warm for every library: every block comes from the heap (the texts of 10^6
-  // entries too, which are larger than any block glibc would otherwise keep), and freed memory
-  // stays there for the next round instead of going back to the system, which would make each
-  // round pay for touching fresh pages again.
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  // And every library meets the same heap, whatever ran before it: one that has grown once to
-  // more than any round here takes, every page of it touched.
-  {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (int i = 0; i < 48; ++i) {
-      blocks.emplace_back(new char[16 * 1024 * 1024]);
-      std::memset(blocks.back().get(), 1, 16 * 1024 * 1024);
-    }
-  }
+  // Warm: the texts of 10^6 entries are larger than any block glibc keeps, so every block comes
+  // from the heap.
+  korvane::bench::KeepFreedMemory(true);
+  korvane::bench::GrowHeap();
   RegisterAll();
-  benchmark::Initialize(&argc, argv);
   TableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintTable();
-  benchmark::Shutdown();
-  return 0;
+  const int result = korvane::bench::RunBenchmarks(argc, argv, &reporter);
+  if (result == 0) reporter.PrintTable();
+  return result;
 }

@@ -1,13 +1,10 @@
 // The XML storage through its public operations: n string values written at i\Name (each a new
 // entry), then all read back. With AutoFlush and AutoReload off an access walks its path and
 // nothing else, so the time per operation must stay flat from 10^5 to 10^6 entries.
+#include "BenchCommon.h"
 #include "xmlstorage/AppXMLStorage.h"
 
-#include <benchmark/benchmark.h>
-#include <malloc.h>
-
 #include <cstdint>
-#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -38,11 +35,7 @@ namespace {
 using korvane::TAppXMLFileStorage;
 
 // The machine is shared: the time this thread spent on the CPU says more than the wall clock.
-double ThreadNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
+using korvane::bench::ThreadNanoseconds;
 
 std::vector<std::string> Paths(int n) {
   std::vector<std::string> paths;
@@ -203,11 +196,6 @@ BENCHMARK(BM_Existing)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep freed memory in the heap (see BM_WriteThenRead).
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the heap accepts
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  korvane::bench::KeepFreedMemory();  // see BM_WriteThenRead
+  return korvane::bench::RunBenchmarks(argc, argv);
 }
