@@ -89,7 +89,8 @@ private:
                  bool TagInNames, bool Named, const Encoding& Enc);
   void Drain();
   void Notify() {
-    if (progress_ != nullptr) progress_->NotifySaveProgress();
+    // Asked of the handler at every element, as NotifySaveProgress does, but without a call.
+    if (progress_ != nullptr && progress_->OnSaveProgress()) progress_->NotifySaveProgress();
   }
 
   TWriterOutput& out_;
