@@ -45,10 +45,10 @@ public:
   std::size_t Size() const { return items_.size(); }
   TSimpleXMLElem* Back() const { return items_.back().get(); }
   template <class T>
-  T* Push(std::unique_ptr<T> element) {
+  T* Push(std::unique_ptr<T>&& element) {
     if (items_.capacity() == 0) items_.reserve(64);
     T* pushed = element.get();
-    items_.push_back(std::move(element));  // a failure leaves the element with the caller
+    items_.emplace_back(std::move(element));  // a failure leaves the element with the caller
     return pushed;
   }
   std::unique_ptr<TSimpleXMLElem> TakeBack() {
@@ -181,13 +181,10 @@ private:
   // list (topList), and everything nested in it. The name of the list's end tag goes to listEnd.
   void ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSimpleXML* document, std::string* listEnd);
   bool OpenTop();
-  bool ReadChild(TFrame& frame, Child kind);
   void ReadChildText(TFrame& frame);
   void ReadChildCharacterData(TFrame& frame, Child kind);
   bool ReadChildElement(TFrame& frame);
   bool CloseElement(TFrame& frame, std::string_view endName, std::int64_t endAt, std::string* listEnd);
-  std::string_view TakeValue(TFrame& frame);
-  void CompleteInner(TFrame& frame, std::string_view value);
   void CompleteTop(std::string_view value);
   bool AtBottom(const TFrame& frame) const { return &frame == &stack_.front(); }
   std::size_t ChildCount(const TFrame& frame) const;

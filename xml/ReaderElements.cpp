@@ -302,7 +302,14 @@ void TReader::ReadTree(TSimpleXMLElemClassic* top, TSimpleXMLElems* topList, TSi
     // level's windows begin afresh after it, or after its end tag when it opens.
     const bool bottom = AtBottom(frame);
     if (bottom) EnterReporting(false);
-    if (ReadChild(frame, kind) && bottom) EnterReporting(reports_);
+    if (kind == Child::Text) {
+      ReadChildText(frame);
+    } else if (kind == Child::Comment || kind == Child::CData) {
+      ReadChildCharacterData(frame, kind);
+    } else if (!ReadChildElement(frame)) {
+      continue;  // it opened (the reading goes on inside it), or the input ended before its name did
+    }
+    if (bottom) EnterReporting(reports_);
   }
 }
 
@@ -330,16 +337,6 @@ bool TReader::OpenTop() {
   }
   EnterReporting(reports_);
   return true;
-}
-
-// Reads a child of the innermost element. False when the reading has not come back to this
-// level: the child element opened, or the input ended before its name did.
-KORVANE_ALWAYS_INLINE bool TReader::ReadChild(TFrame& frame, Child kind) {
-  switch (kind) {
-    case Child::Text: ReadChildText(frame); return true;
-    case Child::Element: return ReadChildElement(frame);
-    default: ReadChildCharacterData(frame, kind); return true;
-  }
 }
 
 // A run of character data: an element's first content waits as its pending text, as it may be
@@ -392,8 +389,10 @@ KORVANE_ALWAYS_INLINE bool TReader::ReadChildElement(TFrame& frame) {
   return true;
 }
 
-// An end tag, or the end of the input, closes the innermost element. True when that ends the
-// reading: the entry point's own element or its child list is complete.
+// An end tag, or the end of the input, closes the innermost element: a lone text is its value,
+// and an element above the bottom gets its children in a list made to fit them, then waits
+// among its siblings (unless its parent is the bottom element). True when that ends the reading:
+// the entry point's own element or its child list is complete.
 KORVANE_ALWAYS_INLINE bool TReader::CloseElement(TFrame& frame, std::string_view endName, std::int64_t endAt,
                                                  std::string* listEnd) {
   if (frame.element == nullptr) {  // the entry point's child list ends
@@ -401,53 +400,42 @@ KORVANE_ALWAYS_INLINE bool TReader::CloseElement(TFrame& frame, std::string_view
     listEnd->assign(endName);
     return true;
   }
-  const bool isTop = AtBottom(frame);
-  const std::string_view name = isTop ? std::string_view(topName_) : frame.element->Name();
-  const std::string_view prefix = isTop ? std::string_view(topPrefix_) : frame.element->Prefix();
+  TSimpleXMLElemClassic& element = *frame.element;
+  const bool isTop = frame.element == top_;  // the entry point's own element
+  const std::string_view name = isTop ? std::string_view(topName_) : element.Name();
+  const std::string_view prefix = isTop ? std::string_view(topPrefix_) : element.Prefix();
   if (!EndTagMatches(endName, name, prefix)) {
     FlushText(frame);  // the text read so far is a child, as any completed child is
     Fail(message::WrongEndTag(FullName(name, prefix), endName), endAt);
   }
-  const std::string_view value = TakeValue(frame);
-  if (!isTop) {
-    CompleteInner(frame, value);
-    return false;
+  std::string_view value;
+  if (frame.textPending) {
+    value = pendingText_;
+  } else if (ChildCount(frame) == 1) {
+    TSimpleXMLElem* only = isTop ? frame.list->Item(0) : gathered_.Back();
+    if (const auto* text = dynamic_cast<TSimpleXMLElemText*>(only)) {
+      scratch_.assign(text->Value());
+      value = scratch_;
+      if (isTop)
+        frame.list->Clear();
+      else
+        gathered_.TakeBack().reset();
+    }
   }
-  if (frame.list != nullptr) frame.list->ShrinkToFit();
-  CompleteTop(value);
-  return true;
-}
-
-// The value of an element at its end tag: a lone text, pending or its only child, which goes.
-KORVANE_ALWAYS_INLINE std::string_view TReader::TakeValue(TFrame& frame) {
-  if (frame.textPending) return pendingText_;
-  if (ChildCount(frame) != 1) return {};
-  const bool isTop = AtBottom(frame);
-  TSimpleXMLElem* only = isTop ? frame.list->Item(0) : gathered_.Back();
-  const auto* text = dynamic_cast<TSimpleXMLElemText*>(only);
-  if (text == nullptr) return {};
-  scratch_.assign(text->Value());
-  if (isTop)
-    frame.list->Clear();
-  else
-    gathered_.TakeBack().reset();
-  return scratch_;
-}
-
-// An element above the bottom completes: its children go to a list made to fit them, and it
-// waits among its siblings, unless its parent is the bottom element.
-KORVANE_ALWAYS_INLINE void TReader::CompleteInner(TFrame& frame, std::string_view value) {
-  TSimpleXMLElemClassic& element = *frame.element;
+  if (isTop) {
+    if (frame.list != nullptr) frame.list->ShrinkToFit();
+    CompleteTop(value);
+    return true;
+  }
   if (gathered_.Size() > frame.firstGathered) {
     element.AdoptParsedChildren(gathered_.From(frame.firstGathered));
     gathered_.Forget(frame.firstGathered);
   }
   element.SetValue(value);
   stack_.pop_back();
-  if (AtBottom(stack_.back())) {
-    AddChild(stack_.back(), gathered_.TakeBack());
-    EnterReporting(reports_);  // back at the entry point's level: a fresh window
-  }
+  if (AtBottom(stack_.back())) AddChild(stack_.back(), gathered_.TakeBack());
+  if (stack_.size() == 1) EnterReporting(reports_);  // back at the entry point's level: a fresh window
+  return false;
 }
 
 // The entry point's own element completes: its name, value and prefix, then the events.
