@@ -2,6 +2,7 @@
 // and what the markup at a "<" is, for the prolog and for content alike.
 
 #include "xml/Reader.h"
+#include "xml/TagNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,5 +189,9 @@ void TReader::Fail(std::string message, std::int64_t offset) {
 }
 
 void TReader::Finish(std::int64_t back) { stream_.Seek(Pos() - back); }
+
+std::size_t TagNameLength(std::string_view name) {
+  return static_cast<std::size_t>(FindNameEnd(name.data(), name.data() + name.size()) - name.data());
+}
 
 }  // namespace korvane::xmldetail

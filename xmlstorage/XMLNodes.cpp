@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "storage/PathSegments.h"
 #include "storage/StorageErrors.h"
+#include "xml/TagNames.h"
 
 #include <vector>
 
@@ -19,14 +20,13 @@ bool HasWhiteSpace(std::string_view name) {
   return false;
 }
 
-// Whether the writer's text of an element of this name reads back as the same name. The parser
-// ends a tag name at '/', ':' and '>', and takes "<!" and "<?" for other constructs; an element
-// without a name is not written at all.
+// Whether the writer's text of an element of this name reads back as the same name. The reader
+// ends a tag name where TagNameLength says (white space never gets here: names have it replaced or
+// are refused first), and takes "<!" and "<?" for other constructs; an element without a name is
+// not written at all. A '<' stays out too: in XML text it opens markup.
 bool NameFitsFile(std::string_view name) {
   if (name.empty() || name.front() == '!' || name.front() == '?') return false;
-  for (char c : name)
-    if (c == '<' || c == '>' || c == '/' || c == ':') return false;
-  return true;
+  return xmldetail::TagNameLength(name) == name.size() && name.find('<') == std::string_view::npos;
 }
 
 void CheckNewNodeName(std::string_view name) {

@@ -2,6 +2,7 @@
 // blocks, with the byte that ends the scan at every position, so that block edges, the tail
 // after the last whole block and runs that cross an edge all come up.
 #include "xml/ByteScan.h"
+#include "xml/TagNames.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,29 @@ TEST(ReaderByteScan, EveryByteValue) {
     CheckAll(std::string(16, 'x') + c + "x");
     CheckAll(std::string(16, ' ') + c + " ");
   }
+}
+
+// Where the reader ends a tag name, as the library tells the XML storage: at the first white
+// space, '/', ':' or '>', on both paths of the scan.
+TEST(ReaderByteScan, TagNameLength) {
+  const struct {
+    std::string name;
+    std::size_t length;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"a b", 1},
+      {"a\tb", 1},
+      {"a\r\nb", 1},
+      {"a/b", 1},
+      {"a:b", 1},
+      {"a>b", 1},
+      {"a<b!?&=\"", 8},
+      {"\xE9t\xE9", 3},
+      {std::string(40, 'n'), 40},
+      {std::string(20, 'n') + ":x", 20},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TagNameLength(c.name), c.length) << ::testing::PrintToString(c.name);
 }
 
 TEST(ReaderByteScan, SpacePairsAcrossBlockEdges) {
