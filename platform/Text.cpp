@@ -68,15 +68,9 @@ bool TryStrToInt64(std::string_view text, std::int64_t& value) {
   if (i >= text.size()) return false;
   std::uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    char c = text[i];
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (hex && UpCase(c) >= 'A' && UpCase(c) <= 'F') {
-      digit = static_cast<unsigned>(UpCase(c) - 'A' + 10);
-    } else {
-      return false;
-    }
+    const int digitValue = HexDigitValue(text[i]);
+    if (digitValue < 0 || digitValue >= (hex ? 16 : 10)) return false;
+    const auto digit = static_cast<unsigned>(digitValue);
     if (hex) {
       if (magnitude >> 60) return false;  // more than 64 bits
       magnitude = magnitude * 16 + digit;

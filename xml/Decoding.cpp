@@ -27,10 +27,8 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view head) {
 }
 
 int DigitValue(char c, bool hex) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const int value = HexDigitValue(c);
+  return value < (hex ? 16 : 10) ? value : -1;
 }
 
 // The number written by digits, if they are all digits of the base and it fits an integer.

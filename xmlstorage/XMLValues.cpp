@@ -2,6 +2,7 @@
 
 #include "xmlstorage/AppXMLStorage.h"
 
+#include "platform/Text.h"
 #include "storage/StorageErrors.h"
 
 #include <cmath>
@@ -14,13 +15,6 @@ namespace {
 
 constexpr int kExtendedBytes = 10;
 constexpr int kExtendedBias = 16383;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The 80-bit extended layout: a 64-bit mantissa with an explicit integer bit, least significant
 // byte first, then 15 exponent bits and the sign. Built arithmetically, so it is the same text
@@ -113,8 +107,8 @@ std::int32_t TCustomAppXMLStorage::HexToBuffer(std::string_view Text, void* Buff
   auto* bytes = static_cast<unsigned char*>(Buffer);
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string_view pair = Text.substr(2 * static_cast<std::size_t>(i), 2);
-    const int high = HexDigit(pair[0]);
-    const int low = HexDigit(pair[1]);
+    const int high = HexDigitValue(pair[0]);
+    const int low = HexDigitValue(pair[1]);
     if (high < 0 || low < 0) throw EConvertError(Format("'%s' is not a valid integer value", {"$" + std::string(pair)}));
     bytes[i] = static_cast<unsigned char>(high * 16 + low);
   }
