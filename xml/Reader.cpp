@@ -188,7 +188,7 @@ void TReader::Fail(std::string message, std::int64_t offset) {
   throw ESimpleXMLError(std::move(message), offset, line, offset - lineStart + 1);
 }
 
-void TReader::Finish(std::int64_t back) { stream_.Seek(Pos() - back); }
+void TReader::Finish() { stream_.Seek(Pos()); }
 
 std::size_t TagNameLength(std::string_view name) {
   return static_cast<std::size_t>(FindNameEnd(name.data(), name.data() + name.size()) - name.data());

@@ -85,8 +85,8 @@ public:
   void ReadSheet(TSimpleXMLElemSheet& element);
   void ReadProlog(TSimpleXMLElemsProlog& prolog);
 
-  // Leaves the stream right after the last byte consumed, or back bytes before it.
-  void Finish(std::int64_t back = 0);
+  // Leaves the stream right after the last byte consumed.
+  void Finish();
 
 private:
   struct TNameSoFar;

@@ -541,7 +541,6 @@ bool TReader::ReadAttrEquals() {
 bool TReader::ReadAttrValue(std::string& value) {
   const char quote = *p_++;
   value.clear();
-  mark_ = nullptr;
   if (!TakeUntil(quote, value)) return false;
   ++p_;
   return true;
