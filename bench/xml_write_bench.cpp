@@ -331,12 +331,13 @@ public:
   }
 
   void PrintTable() const {
-    std::printf("\nWarm (in-process), best of the repetitions. MB/s = output bytes / real time; ns/entry by cpu time.\n");
+    std::printf("\nWarm (in-process), best of the repetitions. MB/s = output bytes / real time;\n");
+    std::printf("ns/entry = cpu time per entry.\n");
     std::printf("ratios = library time / time of the Korvane row of the same kind, by real and by cpu time\n");
     std::printf("(above 1: Korvane is faster; on a busy machine the cpu ratio is the steadier one);\n");
     std::printf("rows ending in Discard write to a stream that keeps nothing (the writer alone).\n");
-    std::printf("%-8s %-18s %10s %10s %10s %8s %9s %8s %8s\n", "entries", "library", "bytes", "real ms", "cpu ms", "MB/s",
-                "ns/entry", "real x", "cpu x");
+    std::printf("%-8s %-18s %10s %10s %10s %8s %9s %8s %8s\n", "entries", "library", "bytes", "real ms", "cpu ms",
+                "MB/s", "ns/entry", "real x", "cpu x");
     for (const auto& [size, libraries] : figures_) {
       for (const auto& [library, figure] : libraries) {
         bool discard = library.size() > 7 && library.compare(library.size() - 7, 7, "Discard") == 0;

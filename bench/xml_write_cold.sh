@@ -27,7 +27,8 @@ measure() {
 min() { printf '%s\n' "$@" | sort -n | head -1; }
 
 printf '%-8s %-9s %27s %27s %11s\n' "" "" "------ whole process wall" "------ whole process cpu" ""
-printf '%-8s %-9s %9s %8s %8s %9s %8s %8s %11s\n' entries library "with" "build" "write" "with" "build" "write" "in-proc ms"
+printf '%-8s %-9s %9s %8s %8s %9s %8s %8s %11s\n' \
+  entries library "with" "build" "write" "with" "build" "write" "in-proc ms"
 for n in "${SIZES[@]}"; do
   for library in "${LIBRARIES[@]}"; do
     wall=() cpu=() buildWall=() buildCpu=() inside=()

@@ -80,7 +80,8 @@ private:
 
   void NewBlock() {
     constexpr std::size_t kSlack = xmldetail::TWriterOutput::kSlack;
-    const std::size_t bytes = blocks_.empty() ? kFirstBlock : std::min((blocks_.back().size + kSlack) * 2, kLargestBlock);
+    const std::size_t bytes =
+        blocks_.empty() ? kFirstBlock : std::min((blocks_.back().size + kSlack) * 2, kLargestBlock);
     const std::size_t size = bytes - kSlack;
     // A large block starts on a huge-page boundary, so that huge pages back all of it: fresh
     // memory is touched several times faster that way.

@@ -34,7 +34,8 @@ inline bool NeedsEncoding(std::string_view Text, EncodeMode Mode) {
 #if KORVANE_ENCODE_SSE2
   const auto special = [Mode](__m128i v) {
     const auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i named = _mm_or_si128(_mm_or_si128(eq('"'), eq('&')), _mm_or_si128(_mm_or_si128(eq('\''), eq('<')), eq('>')));
+    const __m128i named =
+        _mm_or_si128(_mm_or_si128(eq('"'), eq('&')), _mm_or_si128(_mm_or_si128(eq('\''), eq('<')), eq('>')));
     int found = _mm_movemask_epi8(named);
     if (Mode == EncodeMode::XmlText) found |= _mm_movemask_epi8(v);  // bytes 0x80-0xFF
     return found != 0;

@@ -64,8 +64,8 @@ TEST_P(WriterLengths, NamesAndValuesOfEveryLengthComeOutWhole) {
       // The same beside children: the value then is not written at all.
       auto& parent = doc.Root().Children().Add(name, value);
       parent.Children().Add(name, value);
-      expected += "  <" + name + ">\r\n    <" + name + (value.empty() ? "/>\r\n" : ">" + value + "</" + name + ">\r\n") +
-                  "  </" + name + ">\r\n";
+      const std::string child = value.empty() ? "/>\r\n" : ">" + value + "</" + name + ">\r\n";
+      expected += "  <" + name + ">\r\n    <" + name + child + "  </" + name + ">\r\n";
     }
   }
   expected += "</r>\r\n";

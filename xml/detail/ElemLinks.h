@@ -145,7 +145,9 @@ public:
   std::string_view Value() const { return IsShort() ? Short::View(bytes_) : Tail::View(bytes_ + kWord); }
   // Writes the value at to and returns its end; up to 16 bytes past it may be overwritten (see
   // TPackedBytes::CopyOut).
-  char* CopyValueOut(char* to) const { return IsShort() ? Short::CopyOut(bytes_, to) : Tail::CopyOut(bytes_ + kWord, to); }
+  char* CopyValueOut(char* to) const {
+    return IsShort() ? Short::CopyOut(bytes_, to) : Tail::CopyOut(bytes_ + kWord, to);
+  }
   // The bytes of the record that holds the value, or 0.
   std::size_t ValueRecordSize() const { return IsShort() ? 0 : Tail::RecordSize(bytes_ + kWord); }
   // text may be a view of the value itself.
