@@ -3,7 +3,7 @@
 #   bin/tovu
 #   include/korvane/{platform,xml,storage,xmlstorage}/...   (the public headers; the include root they expect)
 #   lib/libkorvane_{platform,xml,storage,xmlstorage}.a
-#   lib/cmake/Korvane/                                      (find_package(Korvane 0.1 CONFIG))
+#   lib/cmake/Korvane/                                      (find_package(Korvane 0.2 CONFIG))
 #   lib/pkgconfig/korvane.pc
 include(CMakePackageConfigHelpers)
 
@@ -47,7 +47,7 @@ install(EXPORT KorvaneTargets NAMESPACE Korvane:: DESTINATION "${KORVANE_CMAKE_D
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/KorvaneConfig.cmake.in"
                               "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake"
                               INSTALL_DESTINATION "${KORVANE_CMAKE_DIR}")
-# Before 1.0 a minor version may change the interface: 0.1 takes 0.1.x only.
+# Before 1.0 a minor version may change the interface: 0.2 takes 0.2.x only.
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake"
                                  COMPATIBILITY SameMinorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake" "${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake"

@@ -44,7 +44,7 @@ run_examples install
 
 echo "=== pkg-config"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-[ "$(pkg-config --modversion korvane)" = 0.1.0 ] || fail "pkg-config gives the wrong version"
+[ "$(pkg-config --modversion korvane)" = "$(sed -n "s/^project([a-z_]* VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)" ] || fail "pkg-config gives the wrong version"
 # shellcheck disable=SC2046  # the flags are words
 g++ -std=c++20 -o "$scratch/pkgconfig-document" examples/document/main.cpp $(pkg-config --cflags --libs korvane)
 "$scratch/pkgconfig-document" examples/document/catalog.xml "$scratch/pkgconfig.xml" >/dev/null
