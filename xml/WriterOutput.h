@@ -4,6 +4,7 @@
 
 #include "platform/Streams.h"
 #include "xml/EntityEncoding.h"
+#include "xml/detail/PackedText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,29 +17,10 @@ namespace korvane::xmldetail {
 // Copies Count bytes from From to To, which has room for Count bytes. Short texts (names,
 // indents, most values) take a few moves of fixed size instead of a call.
 inline char* CopyText(char* To, const char* From, std::size_t Count) {
-  if (Count <= 16) {
-    // Every byte is loaded before any is stored, from within [From, From + Count) only.
-    if (Count >= 8) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, From, 8);
-      std::memcpy(&tail, From + Count - 8, 8);
-      std::memcpy(To, &head, 8);
-      std::memcpy(To + Count - 8, &tail, 8);
-    } else if (Count >= 4) {
-      std::uint32_t head, tail;
-      std::memcpy(&head, From, 4);
-      std::memcpy(&tail, From + Count - 4, 4);
-      std::memcpy(To, &head, 4);
-      std::memcpy(To + Count - 4, &tail, 4);
-    } else if (Count > 0) {
-      const char first = From[0], middle = From[Count / 2], last = From[Count - 1];
-      To[0] = first;
-      To[Count / 2] = middle;
-      To[Count - 1] = last;
-    }
-    return To + Count;
-  }
-  std::memcpy(To, From, Count);
+  if (Count <= 16)
+    CopyShort(To, From, Count);
+  else
+    std::memcpy(To, From, Count);
   return To + Count;
 }
 

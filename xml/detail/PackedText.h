@@ -19,6 +19,31 @@ namespace korvane::xmldetail {
 // Raised for a text of 4 GiB or more.
 [[noreturn]] void RaisePackedTextTooLong();
 
+// Copies Count (at most 16) bytes from From to To with a few moves of fixed size instead of a
+// call. Every byte is loaded before any is stored, so the two may overlap.
+inline void CopyShort(void* To, const void* From, std::size_t Count) {
+  auto* to = static_cast<unsigned char*>(To);
+  const auto* from = static_cast<const unsigned char*>(From);
+  if (Count >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + Count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + Count - 8, &tail, 8);
+  } else if (Count >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + Count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + Count - 4, &tail, 4);
+  } else if (Count > 0) {
+    const unsigned char first = from[0], middle = from[Count / 2], last = from[Count - 1];
+    to[0] = first;
+    to[Count / 2] = middle;
+    to[Count - 1] = last;
+  }
+}
+
 // The rules of a packed text, applied to Width bytes that an owner keeps inside a larger layout.
 template <std::size_t Width>
 struct TPackedBytes {
@@ -130,32 +155,9 @@ struct TPackedBytes {
   }
 
 private:
-  // Copies size (at most InPlaceMax) bytes with a few fixed-size moves instead of a call: every
-  // byte is loaded before any is stored, so source and target may overlap.
-  static void CopyShort(const char* from, std::size_t size, unsigned char* to) {
-    if (size >= 8) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + size - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + size - 8, &tail, 8);
-    } else if (size >= 4) {
-      std::uint32_t head, tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + size - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + size - 4, &tail, 4);
-    } else if (size > 0) {
-      const char first = from[0], middle = from[size / 2], last = from[size - 1];
-      to[0] = static_cast<unsigned char>(first);
-      to[size / 2] = static_cast<unsigned char>(middle);
-      to[size - 1] = static_cast<unsigned char>(last);
-    }
-  }
-
   // text: at most InPlaceMax bytes.
   static void StoreInPlace(unsigned char* bytes, std::string_view text) {
-    CopyShort(text.data(), text.size(), bytes + 1);
+    CopyShort(bytes + 1, text.data(), text.size());
     bytes[0] = static_cast<unsigned char>(text.size() * 2 + 1);
   }
   // A record holding text, from arena or the heap as AllocateFrom decides.
