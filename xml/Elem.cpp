@@ -198,8 +198,10 @@ void TSimpleXMLElem::AdoptParsedChildren(std::span<std::unique_ptr<TSimpleXMLEle
   TSimpleXMLElems& adopted = *list;
   body_.SetChildren(std::move(list), arena);
   // Nothing fails from here on. Fresh elements have no entry names of their own.
-  for (const std::unique_ptr<TSimpleXMLElem>& child : children) child->up_.SetHolder(&adopted, false);
-  adopted.entries_.PushAll(children, arena);
+  for (std::unique_ptr<TSimpleXMLElem>& child : children) {
+    child->up_.SetHolder(&adopted, false);
+    adopted.entries_.Push(std::move(child), arena);
+  }
 }
 
 TSimpleXMLProps& TSimpleXMLElem::Props() {

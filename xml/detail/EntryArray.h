@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace korvane {
@@ -55,8 +54,6 @@ public:
   void ShrinkToFit(TXmlArena* arena) noexcept;
   // Takes element into the next slot; the room must be reserved. home is the list's arena, or none.
   inline void Push(std::unique_ptr<TSimpleXMLElem>&& element, TXmlArena* home) noexcept;
-  // Takes the elements into new slots past the last, in order; the room must be reserved.
-  inline void PushAll(std::span<std::unique_ptr<TSimpleXMLElem>> elements, TXmlArena* home) noexcept;
   // Takes the element at position out of its slot to live on elsewhere.
   std::unique_ptr<TSimpleXMLElem> Extract(std::uint32_t position) noexcept;
 

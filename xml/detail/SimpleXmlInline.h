@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <new>
-#include <span>
 #include <string_view>
 
 namespace korvane {
@@ -74,10 +73,6 @@ inline void TEntryArray::NoteArrival(const TSimpleXMLElem& element, TXmlArena* h
 inline void TEntryArray::Push(std::unique_ptr<TSimpleXMLElem>&& element, TXmlArena* home) noexcept {
   NoteArrival(*element, home);
   items_[count_++] = element.release();
-}
-
-inline void TEntryArray::PushAll(std::span<std::unique_ptr<TSimpleXMLElem>> elements, TXmlArena* home) noexcept {
-  for (std::unique_ptr<TSimpleXMLElem>& element : elements) Push(std::move(element), home);
 }
 
 }  // namespace xmldetail
