@@ -1,14 +1,17 @@
 #pragma once
 // What the benchmark programs share: the peer libraries they compare against, the heap settings
-// that make figures warm, the processor time of this thread, and the run that main() makes.
+// that make figures warm, the processor time of this thread, interleaved rounds, and the run that
+// main() makes.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +63,29 @@ inline double ThreadNanoseconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
+
+// Interleaved rounds: each job runs once per round, in an order that turns by one from round to
+// round, so that a change of the machine's speed during the run (shared hosts drift by tens of
+// per cent over seconds) meets every job alike. Gives each job's median processor time.
+inline std::vector<double> InterleavedMedians(const std::vector<std::function<void()>>& jobs, int rounds) {
+  std::vector<std::vector<double>> times(jobs.size());
+  for (int round = 0; round < rounds; ++round)
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      const std::size_t job = (k + static_cast<std::size_t>(round)) % jobs.size();
+      const double start = ThreadSeconds();
+      jobs[job]();
+      times[job].push_back(ThreadSeconds() - start);
+    }
+  std::vector<double> medians;
+  for (std::vector<double>& runs : times) {
+    std::sort(runs.begin(), runs.end());
+    medians.push_back(runs.empty() ? 0 : runs[runs.size() / 2]);
+  }
+  return medians;
+}
+
+// Rounds for a document of the given entries: about as many parses or writes as a second takes.
+inline int RoundsFor(int entries) { return entries <= 10000 ? 101 : entries <= 100000 ? 21 : 5; }
 
 // What main() does once its settings are made: runs every benchmark registered, through reporter
 // when one is given (else the console's), and returns main's result.

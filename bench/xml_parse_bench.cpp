@@ -8,9 +8,14 @@
 // and lets it go pays for both.
 //
 // Figures are warm (in-process, repeated). The table at the end gives MB/s per library and our
-// speed relative to each peer (above 1: we are faster). "--cold <library> <entries>" instead
-// times a single parse in a fresh process and reports the process's peak memory beside the
-// size of the text.
+// speed relative to each peer (above 1: we are faster). "--interleaved" instead parses with the
+// libraries in turn, round after round, and gives the median of each: the figure to compare
+// libraries by on a machine whose speed drifts. "--cold <library> <entries>" times a single
+// parse in a fresh process and reports the process's peak memory beside the size of the text.
+// "--save <entries> <file> [prefixed]" writes the document into a file, and "--cold-file
+// <library> <file>" loads that file in a fresh process through the library's own file loading,
+// as a program does, so that the peak memory is the library's alone, with no copy of the text
+// made beforehand.
 #include "BenchCommon.h"
 #include "xml/SimpleXml.h"
 
@@ -189,13 +194,112 @@ int Cold(const char* name, int entries) {
   return 2;
 }
 
+// The libraries in turn, round after round, at each size; a library whose first parse of a
+// size takes more than ten seconds is left out there.
+int Interleaved() {
+  std::printf("Warm parse, libraries in turn: median MB/s of processor time (1 MB = 10^6 bytes), and our speed / peer speed\n");
+  std::printf("%9s %7s", "entries", "rounds");
+  for (const Library& library : Libraries()) std::printf(" %10s", library.name);
+  for (const Library& library : Libraries())
+    if (std::strcmp(library.name, "korvane") != 0) std::printf("  vs %-8s", library.name);
+  std::printf("\n");
+  for (int entries : {10000, 100000, 1000000}) {
+    std::vector<std::function<void()>> jobs;
+    std::vector<const Library*> timed;
+    for (const Library& library : Libraries()) {
+      const std::string& text = Text(entries, library.prefixed);
+      const double start = ThreadSeconds();
+      library.parse(text).reset();
+      if (ThreadSeconds() - start > 10) continue;
+      jobs.push_back([&library, &text] { library.parse(text).reset(); });
+      timed.push_back(&library);
+    }
+    const int rounds = korvane::bench::RoundsFor(entries);
+    const std::vector<double> medians = korvane::bench::InterleavedMedians(jobs, rounds);
+    std::map<std::string, double> speed;
+    for (std::size_t i = 0; i < timed.size(); ++i)
+      speed[timed[i]->name] = static_cast<double>(Text(entries, timed[i]->prefixed).size()) / medians[i] / 1e6;
+    std::printf("%9d %7d", entries, rounds);
+    for (const Library& library : Libraries())
+      if (speed.count(library.name) != 0)
+        std::printf(" %10.1f", speed[library.name]);
+      else
+        std::printf(" %10s", "-");
+    for (const Library& library : Libraries())
+      if (std::strcmp(library.name, "korvane") != 0) {
+        if (speed.count(library.name) != 0)
+          std::printf("  %10.2f ", speed["korvane"] / speed[library.name]);
+        else
+          std::printf("  %10s ", "-");
+      }
+    std::printf("\n");
+  }
+  return 0;
+}
+
+int Save(int entries, const char* path, bool prefixed) {
+  const std::string text = FilterList(entries, prefixed ? "e" : "");
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+// Loads the file through the library's own file loading; false when it refuses the file.
+bool LoadFile(const char* name, const char* path) {
+  if (std::strcmp(name, "korvane") == 0) {
+    korvane::TSimpleXML doc;
+    doc.ReadFromFile(path);
+    return doc.Root().ChildCount() != 0;
+  }
+#ifdef KORVANE_HAVE_PUGIXML
+  if (std::strcmp(name, "pugixml") == 0) {
+    pugi::xml_document doc;
+    return static_cast<bool>(doc.load_file(path));
+  }
+#endif
+#ifdef KORVANE_HAVE_TINYXML2
+  if (std::strcmp(name, "tinyxml2") == 0) {
+    tinyxml2::XMLDocument doc;
+    return doc.LoadFile(path) == tinyxml2::XML_SUCCESS;
+  }
+#endif
+#ifdef KORVANE_HAVE_LIBXML2
+  if (std::strcmp(name, "libxml2") == 0) {
+    xmlDocPtr doc = xmlReadFile(path, nullptr, XML_PARSE_HUGE);
+    if (doc != nullptr) xmlFreeDoc(doc);
+    return doc != nullptr;
+  }
+#endif
+  std::fprintf(stderr, "unknown library %s\n", name);
+  return false;
+}
+
+int ColdFile(const char* name, const char* path) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!LoadFile(name, path)) return 1;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("cold file %s, %s: loaded and released in %.3f s wall; peak memory %.1f MB\n", name, path, seconds,
+              static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--cold") == 0) return Cold(argv[2], std::atoi(argv[3]));
-  // Warm for every library, whatever ran before it.
-  korvane::bench::KeepFreedMemory();
+  if (argc == 4 && std::strcmp(argv[1], "--cold-file") == 0) return ColdFile(argv[2], argv[3]);
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--save") == 0)
+    return Save(std::atoi(argv[2]), argv[3], argc == 5 && std::strcmp(argv[4], "prefixed") == 0);
+  // Warm for every library, whatever ran before it: every block comes from the heap (a peer's
+  // copy of a text of 10^6 entries is larger than any block glibc keeps otherwise).
+  korvane::bench::KeepFreedMemory(true);
   korvane::bench::GrowHeap();
+  if (argc == 2 && std::strcmp(argv[1], "--interleaved") == 0) return Interleaved();
   for (const Library& library : Libraries()) {
     benchmark::RegisterBenchmark((std::string("Parse/") + library.name).c_str(), BM_Parse, library)
         ->Arg(10000)

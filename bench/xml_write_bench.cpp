@@ -10,7 +10,9 @@
 //
 // Figures are warm (in-process, repeated, with freed memory kept in the heap for every library);
 // the table at the end gives each library's time and the ratio of its time to ours (above 1: we
-// are faster). "--cold <library> <entries>" instead times a single write in a fresh process;
+// are faster). "--interleaved" instead writes with the libraries in turn, round after round, and
+// gives the median of each: the figure to compare libraries by on a machine whose speed drifts.
+// "--cold <library> <entries>" instead times a single write in a fresh process;
 // bench/xml_write_cold.sh runs those and times the whole processes.
 #include "BenchCommon.h"
 #include "xml/SimpleXml.h"
@@ -419,6 +421,56 @@ int RunCold(const std::string& library, int entries, bool buildOnly) {
 }  // namespace
 
 // Cold: run one process per figure, e.g. xml_write_bench --cold korvane 1000000 [build-only].
+// One library's write as a job of the interleaved rounds, its text checked once first.
+template <class Library>
+void AddWriteJob(const char* name, const std::vector<Entry>& entries, std::vector<std::function<void()>>& jobs,
+                 std::vector<std::string>& names, std::vector<double>& bytes) {
+  auto library = std::make_shared<Library>(entries);
+  {
+    auto output = library->Write();
+    if (!WritesExpected(ViewOf(output), entries)) {
+      std::fprintf(stderr, "%s: the text differs from the expected one\n", name);
+      std::exit(1);
+    }
+    bytes.push_back(static_cast<double>(SizeOf(output)));
+  }
+  names.emplace_back(name);
+  jobs.push_back([library] {
+    auto output = library->Write();
+    benchmark::DoNotOptimize(ViewOf(output).data());
+  });
+}
+
+int Interleaved() {
+  std::printf("Warm write to memory, libraries in turn: median MB/s of processor time (1 MB = 10^6 bytes),\n");
+  std::printf("and our speed / peer speed (above 1: we are faster)\n");
+  for (int entries : {10000, 100000, 1000000}) {
+    const std::vector<Entry> list = Entries(entries);
+    std::vector<std::function<void()>> jobs;
+    std::vector<std::string> names;
+    std::vector<double> bytes;
+    AddWriteJob<Korvane>("korvane", list, jobs, names, bytes);
+#ifdef KORVANE_HAVE_PUGIXML
+    AddWriteJob<Pugixml>("pugixml", list, jobs, names, bytes);
+#endif
+#ifdef KORVANE_HAVE_TINYXML2
+    AddWriteJob<Tinyxml2>("tinyxml2", list, jobs, names, bytes);
+#endif
+#ifdef KORVANE_HAVE_LIBXML2
+    AddWriteJob<Libxml2>("libxml2", list, jobs, names, bytes);
+#endif
+    const int rounds = korvane::bench::RoundsFor(entries);
+    const std::vector<double> medians = korvane::bench::InterleavedMedians(jobs, rounds);
+    std::printf("%9d entries, %d rounds:", entries, rounds);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::printf("  %s %.1f", names[i].c_str(), bytes[i] / medians[i] / 1e6);
+      if (i > 0) std::printf(" (x%.2f)", (bytes[0] / medians[0]) / (bytes[i] / medians[i]));
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--cold") == 0)
     return RunCold(argv[2], std::atoi(argv[3]), argc == 5 && std::strcmp(argv[4], "build-only") == 0);
@@ -426,6 +478,7 @@ int main(int argc, char** argv) {
   // from the heap.
   korvane::bench::KeepFreedMemory(true);
   korvane::bench::GrowHeap();
+  if (argc == 2 && std::strcmp(argv[1], "--interleaved") == 0) return Interleaved();
   RegisterAll();
   TableReporter reporter;
   const int result = korvane::bench::RunBenchmarks(argc, argv, &reporter);
