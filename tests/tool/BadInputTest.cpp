@@ -34,7 +34,7 @@ void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
 using ToolBadInputTest = ToolFolderTest<BadInputCase>;
 
-TEST_P(ToolBadInputTest, EndsWithinBoundsAndKeepsTheFilesOnFailure) {
+TEST_P(ToolBadInputTest, KeepsFilesWithinBounds) {
   const BadInputCase& c = GetParam();
   WriteFiles(folder_.Path(), c.before());
   const Files before = ReadFiles(folder_.Path());

@@ -218,7 +218,7 @@ protected:
   void SetUp() override { Log().clear(); }
 };
 
-TEST_P(ElementWriteContract, WriterAsksTheCallersElementOnce) {
+TEST_P(ElementWriteContract, AsksCallersElementOnce) {
   const KindInfo& kind = std::get<0>(GetParam());
   const WriteRoad& road = std::get<1>(GetParam());
   const std::string call = std::string(kind.name) + "." + road.call;

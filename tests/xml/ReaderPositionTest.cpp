@@ -89,7 +89,7 @@ std::string RunReader(const PositionCase& c, TStream& stream) {
 using PositionParam = std::tuple<PositionCase, StreamKind>;
 class PositionTest : public ::testing::TestWithParam<PositionParam> {};
 
-TEST_P(PositionTest, ReadsItsConstructAndLeavesTheStreamAfterIt) {
+TEST_P(PositionTest, LeavesStreamAfterConstruct) {
   const auto& [c, kind] = GetParam();
   auto stream = readertest::MakeStream(kind, c.input);
   std::string got;

@@ -95,7 +95,7 @@ const char* BeforeName(Before before) {
   switch (before) {
     case Before::Little: return "Little";
     case Before::MoreThanABlock: return "MoreThanABlock";
-    case Before::SelfWritingElement: return "SelfWritingElement";
+    case Before::SelfWritingElement: return "SelfWriting";
   }
   return "";
 }
@@ -116,7 +116,7 @@ using RefusedParam = std::tuple<RefusedCase, Before, Target>;
 
 class WriterRefusal : public ::testing::TestWithParam<RefusedParam> {};
 
-TEST_P(WriterRefusal, RaisesAndWritesNothing) {
+TEST_P(WriterRefusal, Refused) {
   const RefusedCase& c = std::get<0>(GetParam());
   const Before before = std::get<1>(GetParam());
   const Target target = std::get<2>(GetParam());
