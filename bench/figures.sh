@@ -21,7 +21,7 @@ bash scripts/deps.sh python3-matplotlib >/dev/null
   echo "=== write"
   "$BENCH_DIR/xml_write_bench" --interleaved
   echo "=== cold load of a file"
-  BENCH="$BENCH_DIR/xml_parse_bench" bench/xml_parse_cold.sh 100000 1000000
+  RUNS=${COLD_RUNS:-3} BENCH="$BENCH_DIR/xml_parse_bench" bench/xml_parse_cold.sh 100000 1000000
   echo "=== merge"
   RUNS=${MERGE_RUNS:-3} bench/tovu_merge_bench.sh 100000 1000000
 } | tee "$OUT/figures.txt"
