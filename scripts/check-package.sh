@@ -31,6 +31,7 @@ run_examples() {
   "$scratch/$label-settings/settings_example" "$out" >"$out/second.txt"
   grep -qx 'runs: 2' "$out/second.txt" || fail "$label: settings did not survive the flush"
   grep -qx 'recent File2: report-2.txt' "$out/second.txt" || fail "$label: the sub-storage's file is wrong"
+  grep -qx 'title: R&D <draft>' "$out/second.txt" || fail "$label: a text with '&' and '<' did not round-trip"
   "$scratch/$label-document/document_example" examples/document/catalog.xml "$out/catalog.xml" >"$out/document.txt"
   grep -q '<Title>Sails &amp; Rigging</Title>' "$out/catalog.xml" || fail "$label: document not written"
   echo "$label: both examples built against the package and ran"

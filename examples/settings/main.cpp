@@ -14,8 +14,12 @@ namespace {
 
 // A storage bound to the file named (not looked for beside the program), its elements below a
 // root element of the given name. Binding loads the file; an absent file gives an empty tree.
+// Texts go out with "<", "&" and the like as entities and come back decoded, so any text
+// round-trips. A new storage has this off: the filter lists' own format writes values as they
+// stand, and there a "<" makes Flush raise.
 void Bind(TAppXMLFileStorage& storage, const std::string& rootName, const std::string& fileName) {
   storage.SetRootNodeName(rootName);
+  storage.StorageOptions().SetAutoEncodeValue(true);  // before the load, which decodes
   storage.SetLocation(flCustom);
   storage.SetFileName(fileName);
 }
@@ -42,6 +46,9 @@ int main(int argc, char** argv) {
     const std::int32_t runs = settings.ReadInteger("Program\\Runs", 0) + 1;
     settings.WriteInteger("Program\\Runs", runs);
     settings.WriteString("Program\\User", "alice");
+    // Read before it is written: a second run gets what the first one flushed.
+    const std::string title = settings.ReadString("Program\\Title", "none");
+    settings.WriteString("Program\\Title", "R&D <draft>");
 
     // Relative paths are joined to CurrentPath; ".." steps back a segment.
     settings.SetCurrentPath("Window");
@@ -58,6 +65,7 @@ int main(int argc, char** argv) {
 
     std::cout << "runs: " << settings.ReadInteger("Program\\Runs", 0) << '\n'
               << "user: " << settings.ReadString("Program\\User", "") << '\n'
+              << "title: " << title << '\n'
               << "maximized: " << (settings.ReadBoolean("Window\\Maximized", false) ? "yes" : "no") << '\n'
               << "zoom: " << static_cast<double>(settings.ReadFloat("Window\\Zoom", 1.0)) << '\n'
               << "recent " << file << ": " << recent.ReadString(file, "") << '\n';
