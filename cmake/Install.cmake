@@ -2,7 +2,8 @@
 # package and a tar archive). Installed tree:
 #   bin/tovu
 #   include/korvane/{platform,xml,storage,xmlstorage}/...   (the public headers; the include root they expect)
-#   lib/libkorvane_{platform,xml,storage,xmlstorage}.a
+#   lib/libkorvane_{platform,xml,storage,xmlstorage}.a   (with BUILD_SHARED_LIBS: .so, .so.<major> and
+#                                                       .so.<version>; no run path, see README.md)
 #   lib/cmake/Korvane/                                      (find_package(Korvane 0.2 CONFIG))
 #   lib/pkgconfig/korvane.pc
 include(CMakePackageConfigHelpers)
@@ -10,31 +11,11 @@ include(CMakePackageConfigHelpers)
 set(KORVANE_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Korvane")
 set(korvane_libraries korvane_platform korvane_xml korvane_storage korvane_xmlstorage)
 
-# The installed headers are the chief headers of the libraries and what they include, followed
-# from include to include: the API, the internal headers its inline code needs (xml/detail/), and
-# the platform headers it names. A header only .cpp files use stays out of the installed tree.
-function(korvane_header_closure out)
-  set(pending ${ARGN})
-  set(found "")
-  while(pending)
-    list(POP_FRONT pending header)
-    if(header IN_LIST found)
-      continue()
-    endif()
-    list(APPEND found "${header}")
-    file(STRINGS "${PROJECT_SOURCE_DIR}/${header}" includes REGEX "^#include \"[^\"]+\"")
-    foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-      list(APPEND pending "${included}")
-    endforeach()
-  endwhile()
-  list(SORT found)
-  set(${out} "${found}" PARENT_SCOPE)
-endfunction()
-korvane_header_closure(KORVANE_PUBLIC_HEADERS xml/SimpleXml.h storage/AppStorage.h xmlstorage/AppXMLStorage.h)
+# The installed headers: KORVANE_PUBLIC_HEADERS (cmake/PublicHeaders.cmake), generated ones included.
 foreach(header IN LISTS KORVANE_PUBLIC_HEADERS)
+  korvane_header_file("${header}" file)
   get_filename_component(folder "${header}" DIRECTORY)
-  install(FILES "${PROJECT_SOURCE_DIR}/${header}" DESTINATION "${KORVANE_INSTALL_INCLUDE_ROOT}/${folder}")
+  install(FILES "${file}" DESTINATION "${KORVANE_INSTALL_INCLUDE_ROOT}/${folder}")
 endforeach()
 install(TARGETS ${korvane_libraries} EXPORT KorvaneTargets
         ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
@@ -53,13 +34,20 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cma
 install(FILES "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake" "${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake"
         DESTINATION "${KORVANE_CMAKE_DIR}")
 
-# pkg-config: the libraries are static, so the file names all four in link order and what the
-# system must add. The prefix is found from the file's own place, so the tree can move.
+# pkg-config: the file names all four libraries in link order (a user's code calls into each
+# through the headers' inline code). Static libraries also need what the system must add; shared
+# ones bring it themselves, so there it is only Libs.private, for a static link of the user's own.
+# The prefix is found from the file's own place, so the tree can move.
 set(KORVANE_PC_SYSTEM_LIBS "${CMAKE_THREAD_LIBS_INIT}")
 if(WIN32)
   string(APPEND KORVANE_PC_SYSTEM_LIBS " -lshell32")
 endif()
 string(STRIP "${KORVANE_PC_SYSTEM_LIBS}" KORVANE_PC_SYSTEM_LIBS)
+set(KORVANE_PC_LIBS_PRIVATE "")
+if(BUILD_SHARED_LIBS)
+  set(KORVANE_PC_LIBS_PRIVATE "${KORVANE_PC_SYSTEM_LIBS}")
+  set(KORVANE_PC_SYSTEM_LIBS "")
+endif()
 file(RELATIVE_PATH KORVANE_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" KORVANE_PC_PREFIX "${KORVANE_PC_PREFIX}")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/korvane.pc.in" "${PROJECT_BINARY_DIR}/korvane.pc" @ONLY)

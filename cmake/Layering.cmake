@@ -19,7 +19,9 @@ add_custom_command(
   COMMENT "Checking that every include points down the layers"
   VERBATIM)
 add_custom_target(korvane_layering ALL DEPENDS "${korvane_layering_stamp}")
-foreach(target korvane_platform korvane_xml korvane_storage korvane_xmlstorage korvane_tovu tovu)
+# The libraries' sources compile in their object libraries.
+foreach(target korvane_platform_objects korvane_xml_objects korvane_storage_objects korvane_xmlstorage_objects
+               korvane_tovu_objects tovu)
   add_dependencies(${target} korvane_layering)
 endforeach()
 

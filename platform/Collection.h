@@ -4,6 +4,7 @@
 // it belongs to.
 
 #include "platform/Component.h"
+#include "platform/Export.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@ namespace korvane {
 
 class TCollection;
 
-class TCollectionItem : public TPersistent {
+class KORVANE_PLATFORM_EXPORT TCollectionItem : public TPersistent {
 public:
   explicit TCollectionItem(TCollection& Collection) : collection_(&Collection) {}
   const char* ClassName() const override { return "TCollectionItem"; }
@@ -28,7 +29,7 @@ private:
   TCollection* collection_;
 };
 
-class TCollection : public TPersistent {
+class KORVANE_PLATFORM_EXPORT TCollection : public TPersistent {
 public:
   TCollection() = default;
   ~TCollection() override;
@@ -62,7 +63,7 @@ private:
 };
 
 // A collection that belongs to another object, which it refers back to without owning it.
-class TOwnedCollection : public TCollection {
+class KORVANE_PLATFORM_EXPORT TOwnedCollection : public TCollection {
 public:
   explicit TOwnedCollection(TPersistent* Owner) : owner_(Owner) {}
   const char* ClassName() const override { return "TOwnedCollection"; }

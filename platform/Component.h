@@ -3,6 +3,8 @@
 // components that have an owner and a name, know when they are being loaded, and tell each other
 // when they go away.
 
+#include "platform/Export.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 namespace korvane {
 
 // The base of objects that can take over the state of another object.
-class TPersistent {
+class KORVANE_PLATFORM_EXPORT TPersistent {
 public:
   virtual ~TPersistent() = default;
   TPersistent() = default;
@@ -30,7 +32,7 @@ protected:
 
 enum class TOperation { opInsert, opRemove };
 
-class TComponent : public TPersistent {
+class KORVANE_PLATFORM_EXPORT TComponent : public TPersistent {
 public:
   TComponent() = default;
   ~TComponent() override;

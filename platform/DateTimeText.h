@@ -2,6 +2,8 @@
 // Date-times: a 64-bit float counting days since 1899-12-30, its fraction the time of day. Before
 // that day the fraction still counts forward from midnight: -1.25 is 1899-12-29 06:00.
 
+#include "platform/Export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,25 +13,25 @@ namespace korvane {
 using TDateTime = double;
 
 // Raise EConvertError for a date outside the years 1 to 9999 or a time outside the day.
-TDateTime EncodeDate(int Year, int Month, int Day);
-TDateTime EncodeTime(int Hour, int Minute, int Second, int Millisecond);
+KORVANE_PLATFORM_EXPORT TDateTime EncodeDate(int Year, int Month, int Day);
+KORVANE_PLATFORM_EXPORT TDateTime EncodeTime(int Hour, int Minute, int Second, int Millisecond);
 // The date plus the time, with the time counted forward also for days before 1899-12-30.
-TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond);
+KORVANE_PLATFORM_EXPORT TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int Millisecond);
 
 struct TDateTimeParts {
   int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
 };
 // Splits a date-time, rounded to the millisecond. Returns false for a value that is no number or
 // lies outside the years 1 to 9999.
-bool TryDecodeDateTime(TDateTime Value, TDateTimeParts& Parts);
+KORVANE_PLATFORM_EXPORT bool TryDecodeDateTime(TDateTime Value, TDateTimeParts& Parts);
 
 // "yyyy-mm-dd", then " hh:nn:ss" unless the time is midnight, then ".zzz" unless the
 // milliseconds are 0. Raises EConvertError for a value TryDecodeDateTime refuses.
-std::string DateTimeToStr(TDateTime Value);
+KORVANE_PLATFORM_EXPORT std::string DateTimeToStr(TDateTime Value);
 // Reads a date, a date and a time, or a time alone (on day 0); the time may omit its seconds and
 // milliseconds, the milliseconds may have 1 to 3 digits. Blanks around are ignored.
-bool TryStrToDateTime(std::string_view Text, TDateTime& Value);
+KORVANE_PLATFORM_EXPORT bool TryStrToDateTime(std::string_view Text, TDateTime& Value);
 // As above, raising EConvertError "'%s' is not a valid date and time".
-TDateTime StrToDateTime(std::string_view Text);
+KORVANE_PLATFORM_EXPORT TDateTime StrToDateTime(std::string_view Text);
 
 }  // namespace korvane

@@ -5,6 +5,8 @@
 // '-' flag, a width and a precision (%.2x pads to two digits, %.3s cuts a text to three).
 // A pattern that does not fit its arguments raises EConvertError, never reads past them.
 
+#include "platform/Export.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace korvane {
 
-class FormatArg {
+class KORVANE_PLATFORM_EXPORT FormatArg {
 public:
   enum class Kind { Text, Char, Int, Pointer };
 
@@ -39,7 +41,7 @@ private:
   std::int64_t int_ = 0;
 };
 
-std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args);
+KORVANE_PLATFORM_EXPORT std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args);
 inline std::string Format(std::string_view pattern) { return Format(pattern, {}); }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 // yields the highest position. The list tells the index of each change: an append keeps a valid
 // index valid, any other change drops it, and the next search rebuilds it.
 
+#include "platform/Export.h"
 #include "platform/OpenTable.h"
 #include "platform/Text.h"
 
@@ -13,9 +14,9 @@
 
 namespace korvane {
 
-std::uint32_t HashTextIgnoreCase(std::string_view text);
+KORVANE_PLATFORM_EXPORT std::uint32_t HashTextIgnoreCase(std::string_view text);
 
-class TNameIndex {
+class KORVANE_PLATFORM_EXPORT TNameIndex {
 public:
   bool Valid() const { return valid_; }
   // Whether the index is valid and no two entries of the list share a name: then an entry found

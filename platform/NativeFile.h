@@ -2,12 +2,14 @@
 // A file handle of the host system, owned by this object and closed with it. The streams and the
 // safe replace are built on it; nothing above the platform layer sees a system handle.
 
+#include "platform/Export.h"
+
 #include <cstdint>
 #include <string>
 
 namespace korvane {
 
-class TNativeFile {
+class KORVANE_PLATFORM_EXPORT TNativeFile {
 public:
   enum class Access {
     Read,       // an existing file, for reading
@@ -53,7 +55,7 @@ private:
 };
 
 // The system's code and text for the last failed call of this thread.
-int LastSystemError();
-std::string SystemErrorText(int Error);
+KORVANE_PLATFORM_EXPORT int LastSystemError();
+KORVANE_PLATFORM_EXPORT std::string SystemErrorText(int Error);
 
 }  // namespace korvane

@@ -1,6 +1,8 @@
 #pragma once
 // Large blocks of memory for the document's arena and the writer's buffers.
 
+#include "platform/Export.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -9,13 +11,13 @@ namespace korvane {
 
 // Bytes of memory aligned to Alignment (a power of two, a multiple of the pointer size);
 // nullptr when there is no such memory. Release it with FreeAligned, never with free.
-void* AllocateAligned(std::size_t Bytes, std::size_t Alignment);
-void FreeAligned(void* Memory) noexcept;
+KORVANE_PLATFORM_EXPORT void* AllocateAligned(std::size_t Bytes, std::size_t Alignment);
+KORVANE_PLATFORM_EXPORT void FreeAligned(void* Memory) noexcept;
 
 // Fresh memory costs more to touch for the first time than writing into it does; backed by huge
 // pages it is touched several times faster. Asks for them on the whole 2 MiB pages inside the
 // block. Only a hint: where the system has none, or declines, nothing changes.
-void AdviseHugePages(void* Data, std::size_t Bytes) noexcept;
+KORVANE_PLATFORM_EXPORT void AdviseHugePages(void* Data, std::size_t Bytes) noexcept;
 
 // The size of a huge page where the system has them: blocks of at least this size are placed on
 // such a boundary by the allocator below.

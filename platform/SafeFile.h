@@ -3,6 +3,7 @@
 // the target's place only once all of it is on the disk, so a crash or a full disk never leaves
 // the target holding part of the new content: it holds the old content or the new, complete.
 
+#include "platform/Export.h"
 #include "platform/NativeFile.h"
 #include "platform/Streams.h"
 
@@ -20,7 +21,7 @@ namespace korvane {
 // creation time, and the replace is retried for a moment while another process (a virus scanner,
 // an indexer) holds the target open. A target that is a device or a pipe cannot be replaced and
 // is written in place.
-class TSafeFileStream : public TStream {
+class KORVANE_PLATFORM_EXPORT TSafeFileStream : public TStream {
 public:
   // Raises EFOpenError "Cannot open file %s" when the file exists but cannot be replaced (a file
   // that may not be written, a folder that takes no new file), EFCreateError "Cannot create file
@@ -64,6 +65,6 @@ private:
 };
 
 // Replaces the file's content with Content through TSafeFileStream.
-void WriteFileAtomically(const std::string& fileName, std::string_view content);
+KORVANE_PLATFORM_EXPORT void WriteFileAtomically(const std::string& fileName, std::string_view content);
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 // Byte streams: a position in a sequence of bytes that can be read, written and sought.
 
+#include "platform/Export.h"
 #include "platform/NativeFile.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 namespace korvane {
 
-class TStream {
+class KORVANE_PLATFORM_EXPORT TStream {
 public:
   virtual ~TStream() = default;
 
@@ -41,7 +42,7 @@ public:
 };
 
 // A growable block of bytes in memory.
-class TMemoryStream : public TStream {
+class KORVANE_PLATFORM_EXPORT TMemoryStream : public TStream {
 public:
   TMemoryStream() = default;
 
@@ -75,7 +76,7 @@ private:
 };
 
 // A stream over a text.
-class TStringStream : public TStream {
+class KORVANE_PLATFORM_EXPORT TStringStream : public TStream {
 public:
   explicit TStringStream(std::string text = {}) : data_(std::move(text)) {}
 
@@ -98,7 +99,7 @@ private:
 };
 
 // A file opened for reading, for writing, or created anew.
-class TFileStream : public TStream {
+class KORVANE_PLATFORM_EXPORT TFileStream : public TStream {
 public:
   enum class Mode { OpenRead, OpenWrite, OpenReadWrite, Create };
 

@@ -3,6 +3,7 @@
 // that option lists and property values are written in.
 
 #include "platform/Component.h"
+#include "platform/Export.h"
 
 #include <functional>
 #include <string>
@@ -16,9 +17,9 @@ namespace korvane {
 // entries are skipped; an entry that begins with a double quote runs to the matching double quote
 // (two double quotes stand for one) and may then hold commas and blanks; a comma that is the very
 // last character adds an empty entry. visit returns false to stop early.
-void ForEachCommaTextEntry(std::string_view text, const std::function<bool(std::string_view entry)>& visit);
+KORVANE_PLATFORM_EXPORT void ForEachCommaTextEntry(std::string_view text, const std::function<bool(std::string_view entry)>& visit);
 
-class TStringList : public TPersistent {
+class KORVANE_PLATFORM_EXPORT TStringList : public TPersistent {
 public:
   using TNotifyEvent = std::function<void(TStringList& Sender)>;
 

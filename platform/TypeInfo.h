@@ -10,6 +10,7 @@
 // Descriptors are compared by address: keep each one in a single inline constexpr variable.
 
 #include "platform/EnumSet.h"
+#include "platform/Export.h"
 
 #include <array>
 #include <cstdint>
@@ -52,7 +53,7 @@ struct TTypeInfo {
 
 namespace typeinfo_detail {
 // Not constexpr: reaching it while building a constant descriptor stops the compilation.
-[[noreturn]] void BadDescriptor(const char* why);
+[[noreturn]] KORVANE_PLATFORM_EXPORT void BadDescriptor(const char* why);
 
 template <class T>
 constexpr TOrdType OrdTypeOf() {
@@ -119,60 +120,62 @@ constexpr TTypeInfo DescribeSet(std::string_view Name, const TTypeInfo& Element)
 }
 
 inline constexpr std::string_view kBooleanNames[] = {"False", "True"};
+// The descriptors below are exported: with shared libraries every library and the program would
+// otherwise hold a copy of its own, at an address of its own.
 // The boolean type: the storage recognises it by this address.
-inline constexpr TTypeInfo kBooleanTypeInfo{tkEnumeration, "Boolean", otUByte, 0, 1, nullptr, kBooleanNames, {},
+KORVANE_PLATFORM_EXPORT inline constexpr TTypeInfo kBooleanTypeInfo{tkEnumeration, "Boolean", otUByte, 0, 1, nullptr, kBooleanNames, {},
                                             nullptr};
 // Booleans of other widths, where every value but 0 means true: their range begins below 0.
-inline constexpr TTypeInfo kByteBoolTypeInfo{tkEnumeration, "ByteBool", otSByte, -128, 127, nullptr, kBooleanNames,
+KORVANE_PLATFORM_EXPORT inline constexpr TTypeInfo kByteBoolTypeInfo{tkEnumeration, "ByteBool", otSByte, -128, 127, nullptr, kBooleanNames,
                                              {}, nullptr};
-inline constexpr TTypeInfo kWordBoolTypeInfo{tkEnumeration, "WordBool", otSWord, -32768, 32767, nullptr,
+KORVANE_PLATFORM_EXPORT inline constexpr TTypeInfo kWordBoolTypeInfo{tkEnumeration, "WordBool", otSWord, -32768, 32767, nullptr,
                                              kBooleanNames, {}, nullptr};
-inline constexpr TTypeInfo kLongBoolTypeInfo{
+KORVANE_PLATFORM_EXPORT inline constexpr TTypeInfo kLongBoolTypeInfo{
     tkEnumeration, "LongBool", otSLong, -2147483647LL - 1, 2147483647, nullptr, kBooleanNames, {}, nullptr};
 // Characters are bytes with the ordinal values 0..255.
-inline constexpr TTypeInfo kCharTypeInfo{tkChar, "Char", otUByte, 0, 255, nullptr, {}, {}, nullptr};
-inline constexpr TTypeInfo kCharSetTypeInfo = DescribeSet("TSysCharSet", kCharTypeInfo);
-inline constexpr TTypeInfo kByteTypeInfo = DescribeInteger<std::uint8_t>("Byte");
-inline constexpr TTypeInfo kByteSetTypeInfo = DescribeSet("TByteSet", kByteTypeInfo);
+KORVANE_PLATFORM_EXPORT inline constexpr TTypeInfo kCharTypeInfo{tkChar, "Char", otUByte, 0, 255, nullptr, {}, {}, nullptr};
+KORVANE_PLATFORM_EXPORT inline constexpr TTypeInfo kCharSetTypeInfo = DescribeSet("TSysCharSet", kCharTypeInfo);
+KORVANE_PLATFORM_EXPORT inline constexpr TTypeInfo kByteTypeInfo = DescribeInteger<std::uint8_t>("Byte");
+KORVANE_PLATFORM_EXPORT inline constexpr TTypeInfo kByteSetTypeInfo = DescribeSet("TByteSet", kByteTypeInfo);
 
 // The descriptor whose Names an enumeration's members index.
 inline const TTypeInfo& BaseTypeOf(const TTypeInfo& Info) { return Info.BaseType != nullptr ? *Info.BaseType : Info; }
 
 // The bytes of a value of the descriptor's ordinal width.
-std::size_t OrdinalSize(const TTypeInfo& Info);
+KORVANE_PLATFORM_EXPORT std::size_t OrdinalSize(const TTypeInfo& Info);
 // Reads a value of the descriptor's width: signed widths sign-extend, unsigned ones zero-extend;
 // any other width reads as -1.
-std::int64_t ReadOrdinal(const void* Data, TOrdType OrdType);
+KORVANE_PLATFORM_EXPORT std::int64_t ReadOrdinal(const void* Data, TOrdType OrdType);
 // Stores the low 8, 16 or 32 bits of Value; any other width stores nothing.
-void WriteOrdinal(void* Data, TOrdType OrdType, std::int64_t Value);
+KORVANE_PLATFORM_EXPORT void WriteOrdinal(void* Data, TOrdType OrdType, std::int64_t Value);
 
 // The member name of an enumeration value; the empty text for a value that is no member.
-std::string_view EnumName(const TTypeInfo& Info, std::int64_t Value);
+KORVANE_PLATFORM_EXPORT std::string_view EnumName(const TTypeInfo& Info, std::int64_t Value);
 // The value of the member Name (letter case ignored), or -1.
-std::int64_t EnumValue(const TTypeInfo& Info, std::string_view Name);
+KORVANE_PLATFORM_EXPORT std::int64_t EnumValue(const TTypeInfo& Info, std::string_view Name);
 
 // The identifier maps of an integer type; both report success.
-bool HasIdentMap(const TTypeInfo& Info);
-bool IdentToInt(const TTypeInfo& Info, std::string_view Ident, std::int32_t& Int);
-bool IntToIdent(const TTypeInfo& Info, std::int32_t Int, std::string& Ident);
+KORVANE_PLATFORM_EXPORT bool HasIdentMap(const TTypeInfo& Info);
+KORVANE_PLATFORM_EXPORT bool IdentToInt(const TTypeInfo& Info, std::string_view Ident, std::int32_t& Int);
+KORVANE_PLATFORM_EXPORT bool IntToIdent(const TTypeInfo& Info, std::int32_t Int, std::string& Ident);
 
 // The bytes of a set of the descriptor in memory (see DescribeSet); 0 for a malformed descriptor.
-std::size_t SetSize(const TTypeInfo& SetInfo);
-bool SetContains(const void* Set, std::int64_t Ordinal);
-void SetInclude(void* Set, std::int64_t Ordinal);
+KORVANE_PLATFORM_EXPORT std::size_t SetSize(const TTypeInfo& SetInfo);
+KORVANE_PLATFORM_EXPORT bool SetContains(const void* Set, std::int64_t Ordinal);
+KORVANE_PLATFORM_EXPORT void SetInclude(void* Set, std::int64_t Ordinal);
 
 // Text form of a set: "[Alpha, Gamma]", members in ascending order by name (enumerations) or
 // by decimal value. SetToString reads SetSize(SetInfo) bytes at Set.
-std::string SetToString(const TTypeInfo& SetInfo, const void* Set);
+KORVANE_PLATFORM_EXPORT std::string SetToString(const TTypeInfo& SetInfo, const void* Set);
 // Clears the set and adds the pieces of Text: names or numbers, and ranges "A..B". Raises
 // EConvertError "Unknown identifier '%s'." for a name that is no member, the integer conversion
 // error for a piece that is no number where numbers are the members, "'%s' is out of the range
 // of %s" for a value outside the element type, and "Missing ']' in '%s'" for a text that opens a
 // bracket it does not close.
-void StringToSet(const TTypeInfo& SetInfo, std::string_view Text, void* Set);
+KORVANE_PLATFORM_EXPORT void StringToSet(const TTypeInfo& SetInfo, std::string_view Text, void* Set);
 
 // A set of ordinals 0..255 laid out as every set descriptor describes: usable for any set type.
-class TOrdinalSet {
+class KORVANE_PLATFORM_EXPORT TOrdinalSet {
 public:
   TOrdinalSet() = default;
   template <class E>

@@ -18,6 +18,7 @@
 
 #include "platform/Component.h"
 #include "platform/DateTimeText.h"
+#include "platform/Export.h"
 #include "platform/StringList.h"
 #include "platform/TypeInfo.h"
 #include "storage/StorageErrors.h"
@@ -49,7 +50,7 @@ std::unique_ptr<TCustomAppStorageOptions> NewAppStorageOptions() {
   return std::make_unique<Options>();
 }
 
-class TCustomAppStorage : public TComponent {
+class KORVANE_STORAGE_EXPORT TCustomAppStorage : public TComponent {
 public:
   // A descendant that overrides OptionsClass passes the same class here: a constructor cannot
   // reach the override, and the options object exists from construction on. nullptr stands for
@@ -354,7 +355,7 @@ enum TFileLocation : std::uint8_t {
 
 using TAppStorageGetFileNameEvent = std::function<void(TCustomAppStorage& Sender, std::string& FileName)>;
 
-class TCustomAppMemoryFileStorage : public TCustomAppStorage {
+class KORVANE_STORAGE_EXPORT TCustomAppMemoryFileStorage : public TCustomAppStorage {
 public:
   explicit TCustomAppMemoryFileStorage(TAppStorageOptionsClass OptionsClass = nullptr);
   const char* ClassName() const override { return "TCustomAppMemoryFileStorage"; }

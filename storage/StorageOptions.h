@@ -3,13 +3,14 @@
 // when a value is missing or its text does not convert.
 
 #include "platform/Component.h"
+#include "platform/Export.h"
 
 #include <string>
 #include <string_view>
 
 namespace korvane {
 
-class TCustomAppStorageOptions : public TPersistent {
+class KORVANE_STORAGE_EXPORT TCustomAppStorageOptions : public TPersistent {
 public:
   TCustomAppStorageOptions();
   const char* ClassName() const override { return "TCustomAppStorageOptions"; }
@@ -65,7 +66,7 @@ private:
 };
 
 // The options class of the storages; all ten settings are its published properties.
-class TAppStorageOptions : public TCustomAppStorageOptions {
+class KORVANE_STORAGE_EXPORT TAppStorageOptions : public TCustomAppStorageOptions {
 public:
   TAppStorageOptions() = default;
   const char* ClassName() const override { return "TAppStorageOptions"; }

@@ -3,6 +3,7 @@
 // item's root path is handed to the item's storage, with the root path taken off.
 
 #include "platform/Collection.h"
+#include "platform/Export.h"
 
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace korvane {
 class TCustomAppStorage;
 class TAppSubStorages;
 
-class TAppSubStorage : public TCollectionItem {
+class KORVANE_STORAGE_EXPORT TAppSubStorage : public TCollectionItem {
 public:
   explicit TAppSubStorage(TAppSubStorages& Collection);
   const char* ClassName() const override { return "TAppSubStorage"; }
@@ -45,7 +46,7 @@ private:
   friend class TAppSubStorages;
 };
 
-class TAppSubStorages : public TOwnedCollection {
+class KORVANE_STORAGE_EXPORT TAppSubStorages : public TOwnedCollection {
 public:
   explicit TAppSubStorages(TCustomAppStorage& Owner);
   const char* ClassName() const override { return "TAppSubStorages"; }

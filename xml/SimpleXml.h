@@ -26,6 +26,7 @@
 #include "platform/Component.h"
 #include "platform/EnumSet.h"
 #include "platform/Exceptions.h"
+#include "platform/Export.h"
 #include "platform/Format.h"
 #include "platform/NameIndex.h"
 #include "platform/Streams.h"
@@ -69,7 +70,7 @@ class TLendingTarget;
 // A fault in XML text, or a misuse of the model. A fault the reader found also tells where it
 // lies: the byte offset in the stream, and the line and the column there (both counted from 1,
 // lines ended by line feeds, columns in bytes). The message text never includes the place.
-class ESimpleXMLError : public Exception {
+class KORVANE_XML_EXPORT ESimpleXMLError : public Exception {
 public:
   explicit ESimpleXMLError(std::string Message) : Exception(std::move(Message)) {}
   ESimpleXMLError(std::string Message, std::int64_t Offset, std::int64_t Line, std::int64_t Column)
@@ -102,15 +103,15 @@ using TSimpleXMLEncodeEvent = std::function<void(TSimpleXML& Sender, std::string
 using TSimpleXMLEncodeStreamEvent = std::function<void(TSimpleXML& Sender, TStream& InStream, TStream& OutStream)>;
 
 // Entity encoding and decoding of values.
-std::string EncodeXmlText(std::string_view Text);   // five named entities and &#xNN; for 0x80-0xFF
-std::string EncodeEntities(std::string_view Text);  // five named entities only
-void DecodeXmlText(std::string& Text);              // named entities and numeric references, in place
-std::string DecodeEntities(std::string_view Text);  // five named entities only
+KORVANE_XML_EXPORT std::string EncodeXmlText(std::string_view Text);   // five named entities and &#xNN; for 0x80-0xFF
+KORVANE_XML_EXPORT std::string EncodeEntities(std::string_view Text);  // five named entities only
+KORVANE_XML_EXPORT void DecodeXmlText(std::string& Text);              // named entities and numeric references, in place
+KORVANE_XML_EXPORT std::string DecodeEntities(std::string_view Text);  // five named entities only
 
 // ---------------------------------------------------------------------------------------------
 // Elements
 
-class TSimpleXMLElem {
+class KORVANE_XML_EXPORT TSimpleXMLElem {
 public:
   explicit TSimpleXMLElem(TSimpleXMLElem* AParent) { up_.SetParent(AParent); }
   virtual ~TSimpleXMLElem();
@@ -223,7 +224,7 @@ private:
 static_assert(sizeof(TSimpleXMLElem) <= 5 * sizeof(void*), "elements are many: keep them small");
 
 // An ordinary element.
-class TSimpleXMLElemClassic : public TSimpleXMLElem {
+class KORVANE_XML_EXPORT TSimpleXMLElemClassic : public TSimpleXMLElem {
 public:
   using TSimpleXMLElem::TSimpleXMLElem;
   void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
@@ -231,21 +232,21 @@ public:
 };
 
 // A run of character data between child elements.
-class TSimpleXMLElemText : public TSimpleXMLElem {
+class KORVANE_XML_EXPORT TSimpleXMLElemText : public TSimpleXMLElem {
 public:
   using TSimpleXMLElem::TSimpleXMLElem;
   void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
   void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
 };
 
-class TSimpleXMLElemComment : public TSimpleXMLElem {
+class KORVANE_XML_EXPORT TSimpleXMLElemComment : public TSimpleXMLElem {
 public:
   using TSimpleXMLElem::TSimpleXMLElem;
   void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
   void WriteToStream(TStream& Stream, const std::string& Indent, TSimpleXML* Document) override;
 };
 
-class TSimpleXMLElemCData : public TSimpleXMLElem {
+class KORVANE_XML_EXPORT TSimpleXMLElemCData : public TSimpleXMLElem {
 public:
   using TSimpleXMLElem::TSimpleXMLElem;
   void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
@@ -253,7 +254,7 @@ public:
 };
 
 // The XML declaration.
-class TSimpleXMLElemHeader : public TSimpleXMLElem {
+class KORVANE_XML_EXPORT TSimpleXMLElemHeader : public TSimpleXMLElem {
 public:
   explicit TSimpleXMLElemHeader(TSimpleXMLElem* AParent);
   void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
@@ -272,7 +273,7 @@ private:
   std::string version_;
 };
 
-class TSimpleXMLElemDocType : public TSimpleXMLElem {
+class KORVANE_XML_EXPORT TSimpleXMLElemDocType : public TSimpleXMLElem {
 public:
   using TSimpleXMLElem::TSimpleXMLElem;
   void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
@@ -280,7 +281,7 @@ public:
 };
 
 // The stylesheet processing instruction; its pseudo-attributes are the element's attributes.
-class TSimpleXMLElemSheet : public TSimpleXMLElem {
+class KORVANE_XML_EXPORT TSimpleXMLElemSheet : public TSimpleXMLElem {
 public:
   using TSimpleXMLElem::TSimpleXMLElem;
   void ReadFromStream(TStream& Stream, TSimpleXML* Document) override;
@@ -293,7 +294,7 @@ public:
 // The child list of an element: ordered (entry name, element) pairs; owns its elements. Searches
 // by name ignore case and find the last of equal names. An entry's name is its element's name
 // unless the two have come apart (see SetName), so entries hold only the element.
-class TSimpleXMLElems {
+class KORVANE_XML_EXPORT TSimpleXMLElems {
 public:
   explicit TSimpleXMLElems(TSimpleXMLElem* AParent) { parent_.Set(AParent, false); }
   virtual ~TSimpleXMLElems();
@@ -399,7 +400,7 @@ private:
   xmldetail::TEntryArray entries_;                     // owns the elements it points to
 };
 
-class TSimpleXMLProp {
+class KORVANE_XML_EXPORT TSimpleXMLProp {
 public:
   TSimpleXMLProp(TSimpleXMLProps* AParent, std::string AName, std::string AValue)
       : name_(std::move(AName)), value_(std::move(AValue)), parent_(AParent) {}
@@ -427,7 +428,7 @@ private:
 };
 
 // The attribute list of an element.
-class TSimpleXMLProps {
+class KORVANE_XML_EXPORT TSimpleXMLProps {
 public:
   explicit TSimpleXMLProps(TSimpleXMLElem* AParent) : parent_(AParent) {}
   virtual ~TSimpleXMLProps();
@@ -473,7 +474,7 @@ private:
 };
 
 // What precedes the root element: declaration, DOCTYPE, stylesheet and comments in order.
-class TSimpleXMLElemsProlog {
+class KORVANE_XML_EXPORT TSimpleXMLElemsProlog {
 public:
   TSimpleXMLElemsProlog() = default;
   virtual ~TSimpleXMLElemsProlog() = default;
@@ -516,7 +517,7 @@ struct TSimpleXMLWriteFault {
 // ---------------------------------------------------------------------------------------------
 // The document
 
-class TSimpleXML : public TComponent {
+class KORVANE_XML_EXPORT TSimpleXML : public TComponent {
 public:
   TSimpleXML();
   ~TSimpleXML() override;
@@ -612,7 +613,7 @@ private:
 // so a cache of elements found by name is sound as long as it checks this count. What no walk
 // can reach is not counted: the subtrees a reader builds before it hangs them in the tree (the
 // hanging is counted), the lists of elements already released. Safe on any thread.
-std::uint64_t XmlTreeChangeCount() noexcept;
+KORVANE_XML_EXPORT std::uint64_t XmlTreeChangeCount() noexcept;
 
 }  // namespace korvane
 

@@ -15,6 +15,7 @@
 // DefaultIfValueNotExists is off, and listing a path that leads nowhere, raise EQuilException
 // "Path '%s' does not exists". A storage whose load failed never writes that part over its file.
 
+#include "platform/Export.h"
 #include "storage/AppStorage.h"
 #include "xml/SimpleXml.h"
 
@@ -29,7 +30,7 @@ class TCustomAppXMLStorage;
 
 // The options of the XML storage: the text that replaces white space in element names, and three
 // switches that are views of the storage's document Options.
-class TAppXMLStorageOptions : public TAppStorageOptions {
+class KORVANE_XMLSTORAGE_EXPORT TAppXMLStorageOptions : public TAppStorageOptions {
 public:
   TAppXMLStorageOptions() = default;
   const char* ClassName() const override { return "TAppXMLStorageOptions"; }
@@ -60,7 +61,7 @@ private:
   TCustomAppXMLStorage* owningStorage_ = nullptr;
 };
 
-class TCustomAppXMLStorage : public TCustomAppMemoryFileStorage {
+class KORVANE_XMLSTORAGE_EXPORT TCustomAppXMLStorage : public TCustomAppMemoryFileStorage {
 public:
   // A descendant that overrides OptionsClass passes the same class here, as for every storage;
   // it must make a TAppXMLStorageOptions or a descendant of that, else EQuilAppStorageError.
@@ -187,7 +188,7 @@ private:
 
 // The XML storage bound to one file: Reload reads the file into the document, Flush writes the
 // document into the file.
-class TAppXMLFileStorage : public TCustomAppXMLStorage {
+class KORVANE_XMLSTORAGE_EXPORT TAppXMLFileStorage : public TCustomAppXMLStorage {
 public:
   explicit TAppXMLFileStorage(TAppStorageOptionsClass OptionsClass = nullptr) : TCustomAppXMLStorage(OptionsClass) {}
   // Writes the file (unless read-only or after a failed load), then releases the document.

@@ -15,6 +15,8 @@
 // document has gone. An arena is not synchronised: a document and the elements made for it are
 // used by one thread at a time.
 
+#include "platform/Export.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +36,7 @@
 
 namespace korvane::xmldetail {
 
-class TXmlArena {
+class KORVANE_XML_EXPORT TXmlArena {
 public:
   // Pieces never straddle a chunk; each chunk starts with a header naming its arena.
   static constexpr std::size_t ChunkSize = 64 * 1024;

@@ -7,6 +7,7 @@
 // more (attributes, a prefix, a document, an entry name of their own): one word names the child
 // list, or the extras that hold the list beside the rest, and it shares its room with the value.
 
+#include "platform/Export.h"
 #include "xml/detail/PackedText.h"
 
 #include <cstdint>
@@ -56,7 +57,7 @@ private:
 
 // What few elements have. The child list is here too once the extras exist. The extras of an
 // element in an arena are in the arena's ring of objects (see TXmlArena::AdoptObject).
-struct TElemExtras : TXmlArena::Link {
+struct KORVANE_XML_EXPORT TElemExtras : TXmlArena::Link {
   TElemExtras();
   ~TElemExtras();
   TElemExtras(const TElemExtras&) = delete;
@@ -131,7 +132,7 @@ private:
 //    text.
 // The value's record, as any packed text's, comes from the arena the owner names with every
 // change, and goes back through ReleaseValue.
-class TElemBody {
+class KORVANE_XML_EXPORT TElemBody {
 public:
   // The second word is cleared too, though an empty value in place never reads it: so the
   // compiler, too, can see that nothing is read before it is written.

@@ -8,6 +8,7 @@
 // from elsewhere than the list's arena marks that arena, one that leaves alive marks its own; an
 // element made for the tree and one that is released mark nothing.
 
+#include "platform/Export.h"
 #include "xml/detail/Arena.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class TSimpleXMLElem;
 
 namespace korvane::xmldetail {
 
-class TEntryArray {
+class KORVANE_XML_EXPORT TEntryArray {
 public:
   TEntryArray() = default;
   // Releases the elements still in the slots, then the array.

@@ -7,6 +7,7 @@
 // In place, the first byte is twice the length plus one (odd); a record is named by its address
 // in the first 8 bytes, which is a multiple of 8 (even).
 
+#include "platform/Export.h"
 #include "xml/detail/Arena.h"
 
 #include <bit>
@@ -17,7 +18,7 @@
 namespace korvane::xmldetail {
 
 // Raised for a text of 4 GiB or more.
-[[noreturn]] void RaisePackedTextTooLong();
+[[noreturn]] KORVANE_XML_EXPORT void RaisePackedTextTooLong();
 
 // Copies Count (at most 16) bytes from From to To with a few moves of fixed size instead of a
 // call. Every byte is loaded before any is stored, so the two may overlap.
