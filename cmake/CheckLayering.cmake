@@ -2,7 +2,8 @@
 # ones it may include:
 #   platform; xml and storage over platform; xmlstorage over both; tovu over all of them.
 # An example may include the libraries (not the tool); a test suite what the layer it tests may,
-# the suites of those layers and the test support (tests/realworld tests the XML layer).
+# the suites of those layers and the test support (tests/realworld tests the XML layer,
+# tests/exports all of them).
 #   cmake -DSOURCE_DIR=<source root> [-DSTAMP=<file touched on success>] -P CheckLayering.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -39,9 +40,12 @@ function(allowed_of layer result)
     set(allowed tests/support platform)
   elseif(layer MATCHES "^tests/(.+)$")
     set(tested "${CMAKE_MATCH_1}")
-    # tests/realworld compares the XML parser with another one on real files.
+    # tests/realworld compares the XML parser with another one on real files; tests/exports links
+    # the inline code of the installed headers against the libraries.
     if(tested STREQUAL "realworld")
       set(tested xml)
+    elseif(tested STREQUAL "exports")
+      set(tested xmlstorage)
     endif()
     # tests/tool runs the built program and needs only the platform below it.
     set(base platform)
