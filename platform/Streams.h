@@ -1,5 +1,6 @@
 #pragma once
-// Byte streams: a position in a sequence of bytes that can be read, written and sought.
+/// \file
+/// Byte streams: a position in a sequence of bytes that can be read, written and sought.
 
 #include "platform/Export.h"
 #include "platform/NativeFile.h"
@@ -13,37 +14,46 @@
 
 namespace korvane {
 
+/// A position in a sequence of bytes that can be read, written and sought. The documents read
+/// from and write to streams; a descendant supplies the five operations.
 class KORVANE_PLATFORM_EXPORT TStream {
 public:
+  /// Releases what the stream holds (a file stream closes its file).
   virtual ~TStream() = default;
 
-  // Reads up to count bytes; returns how many were read, 0 at the end.
+  /// Reads up to count bytes; returns how many were read, 0 at the end.
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
-  // Writes count bytes; returns how many the stream took (fewer on a full medium).
+  /// Writes count bytes; returns how many the stream took (fewer on a full medium).
   virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
-  // Moves to an absolute position; returns the new position.
+  /// Moves to an absolute position; returns the new position.
   virtual std::int64_t Seek(std::int64_t position) = 0;
+  /// The position the next read or write starts at.
   virtual std::int64_t Position() const = 0;
+  /// The number of bytes in the stream.
   virtual std::int64_t Size() const = 0;
 
-  // The whole content when the stream keeps it in memory, else an empty view with a null data
-  // pointer. Readers scan such content in place instead of copying it, and so call none of the
-  // other operations but Position and Seek; the view is valid until the stream is next written.
-  // The library's streams show their bytes only as exactly themselves: a class derived from one
-  // is read through its own operations, unless it overrides Contents too.
+  /// The whole content when the stream keeps it in memory, else an empty view with a null data
+  /// pointer. Readers scan such content in place instead of copying it, and so call none of the
+  /// other operations but Position and Seek; the view is valid until the stream is next written.
+  /// The library's streams show their bytes only as exactly themselves: a class derived from one
+  /// is read through its own operations, unless it overrides Contents too.
   virtual std::string_view Contents() const { return {}; }
 
-  // Reads exactly count bytes or raises EReadError; writes all bytes or raises EWriteError.
+  /// Reads exactly count bytes or raises EReadError.
   void ReadBuffer(void* buffer, std::size_t count);
+  /// Writes all count bytes or raises EWriteError.
   void WriteBuffer(const void* buffer, std::size_t count);
+  /// Writes the bytes of text or raises EWriteError.
   void WriteText(std::string_view text) { WriteBuffer(text.data(), text.size()); }
-  // Copies count bytes from source's position (all that remains when count is 0).
+  /// Copies count bytes from source's position (all that remains when count is 0); returns how
+  /// many. Raises EReadError or EWriteError when a side falls short.
   std::int64_t CopyFrom(TStream& source, std::int64_t count = 0);
 };
 
-// A growable block of bytes in memory.
+/// A growable block of bytes in memory, owned by the stream.
 class KORVANE_PLATFORM_EXPORT TMemoryStream : public TStream {
 public:
+  /// An empty stream.
   TMemoryStream() = default;
 
   std::size_t Read(void* buffer, std::size_t count) override;
@@ -51,17 +61,20 @@ public:
   std::int64_t Seek(std::int64_t position) override;
   std::int64_t Position() const override { return position_; }
   std::int64_t Size() const override { return static_cast<std::int64_t>(size_); }
-  // Never a null view: the bytes are in memory even when there are none.
+  /// The content, never a null view for this class itself: the bytes are in memory even when
+  /// there are none.
   std::string_view Contents() const override {
     if (typeid(*this) != typeid(TMemoryStream)) return {};
     return data_ ? std::string_view(data_.get(), size_) : std::string_view("", 0);
   }
 
+  /// The bytes, valid until the stream is next written; null while it never held any.
   const char* Memory() const { return data_.get(); }
-  // Bytes added by growing read as zeros.
+  /// Cuts or grows the content to size bytes. Bytes added by growing read as zeros.
   void SetSize(std::int64_t size);
+  /// Drops the content and its memory; the position goes back to 0.
   void Clear();
-  // Replaces the content with the whole file; raises EFOpenError when it cannot be read.
+  /// Replaces the content with the whole file; raises EFOpenError when it cannot be read.
   void LoadFromFile(const std::string& fileName);
 
 private:
@@ -75,9 +88,10 @@ private:
   std::int64_t position_ = 0;
 };
 
-// A stream over a text.
+/// A stream over a text, which the stream owns.
 class KORVANE_PLATFORM_EXPORT TStringStream : public TStream {
 public:
+  /// A stream over text, at position 0.
   explicit TStringStream(std::string text = {}) : data_(std::move(text)) {}
 
   std::size_t Read(void* buffer, std::size_t count) override;
@@ -90,7 +104,9 @@ public:
     return {data_.data(), data_.size()};
   }
 
+  /// The text.
   const std::string& DataString() const { return data_; }
+  /// Hands the text over to the caller; the stream is left empty, at position 0.
   std::string TakeDataString();
 
 private:
@@ -98,15 +114,20 @@ private:
   std::int64_t position_ = 0;
 };
 
-// A file opened for reading, for writing, or created anew.
+/// A file opened for reading, for writing, or created anew; the stream owns the open file.
 class KORVANE_PLATFORM_EXPORT TFileStream : public TStream {
 public:
+  /// How the file is opened.
   enum class Mode { OpenRead, OpenWrite, OpenReadWrite, Create };
 
-  // Raises EFOpenError "Cannot open file %s" or, for Create, EFCreateError "Cannot create file %s".
+  /// Opens fileName as mode says, at position 0. Raises EFOpenError `Cannot open file %s` or,
+  /// for Create, EFCreateError `Cannot create file %s`.
   TFileStream(const std::string& fileName, Mode mode);
+  /// Closes the file.
   ~TFileStream() override;
+  /// Not copyable: the stream owns its file.
   TFileStream(const TFileStream&) = delete;
+  /// Not copyable: the stream owns its file.
   TFileStream& operator=(const TFileStream&) = delete;
 
   std::size_t Read(void* buffer, std::size_t count) override;
@@ -115,10 +136,11 @@ public:
   std::int64_t Position() const override { return position_; }
   std::int64_t Size() const override;
 
+  /// The name the file was opened under.
   const std::string& FileName() const { return fileName_; }
-  // Cuts or extends the file to the current position.
+  /// Cuts or extends the file to the current position; raises EWriteError on failure.
   void Truncate();
-  // Forces the written bytes to the disk; raises EWriteError on failure.
+  /// Forces the written bytes to the disk; raises EWriteError on failure.
   void Sync();
 
 private:
