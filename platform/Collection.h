@@ -44,7 +44,7 @@ public:
 
   /// The number of items.
   int Count() const { return static_cast<int>(items_.size()); }
-  /// The item at Index. Raises EListError `List index out of bounds (%d)` outside the list.
+  /// The item at Index. Raises EListError "List index out of bounds (%d)" outside the list.
   TCollectionItem& Items(int Index) const;
   /// Appends a new item of the collection's item class; the collection owns it.
   TCollectionItem& Add();

@@ -25,7 +25,7 @@ public:
   TPersistent& operator=(const TPersistent&) = delete;
 
   /// Copies Source into this object. The default asks Source to copy itself here and, when it
-  /// cannot either, raises EConvertError `Cannot assign a %s to a %s`.
+  /// cannot either, raises EConvertError "Cannot assign a %s to a %s".
   virtual void Assign(const TPersistent& Source);
   /// The class's name as the design gives it; every class gives its own.
   virtual const char* ClassName() const { return "TPersistent"; }
@@ -39,6 +39,10 @@ protected:
 
 /// What happened to a component that another one hears of (TComponent::Notification).
 enum class TOperation { opInsert, opRemove };
+/// \var TOperation::opInsert
+/// The component was given to an owner.
+/// \var TOperation::opRemove
+/// The component left its owner, or goes away.
 
 /// A persistent object with an owner, a name and the components it owns; it knows when it is
 /// being loaded, and components tell each other when they go away.

@@ -25,6 +25,20 @@ KORVANE_PLATFORM_EXPORT TDateTime EncodeDateTime(int Year, int Month, int Day, i
 /// The fields of a date-time, as TryDecodeDateTime gives them: the date, and the time of day.
 struct TDateTimeParts {
   int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+  /// \var Year
+  /// 1 to 9999.
+  /// \var Month
+  /// 1 to 12.
+  /// \var Day
+  /// 1 to the length of the month.
+  /// \var Hour
+  /// 0 to 23.
+  /// \var Minute
+  /// 0 to 59.
+  /// \var Second
+  /// 0 to 59.
+  /// \var Millisecond
+  /// 0 to 999.
 };
 /// Splits a date-time, rounded to the millisecond. Returns false for a value that is no number or
 /// lies outside the years 1 to 9999.
@@ -36,7 +50,7 @@ KORVANE_PLATFORM_EXPORT std::string DateTimeToStr(TDateTime Value);
 /// Reads a date, a date and a time, or a time alone (on day 0); the time may omit its seconds and
 /// milliseconds, the milliseconds may have 1 to 3 digits. Blanks around are ignored.
 KORVANE_PLATFORM_EXPORT bool TryStrToDateTime(std::string_view Text, TDateTime& Value);
-/// As TryStrToDateTime, raising EConvertError `'%s' is not a valid date and time`.
+/// As TryStrToDateTime, raising EConvertError "'%s' is not a valid date and time".
 KORVANE_PLATFORM_EXPORT TDateTime StrToDateTime(std::string_view Text);
 
 }  // namespace korvane

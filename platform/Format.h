@@ -1,9 +1,10 @@
 #pragma once
 /// \file
 /// The format function of the run time: printf-like patterns over a list of typed arguments.
-/// Conversions: %s (text, or one character), %d (signed integer), %u, %x (upper-case hexadecimal,
-/// as the run time writes it), %p (a pointer as fixed-width hexadecimal), %%; each may carry a
-/// '-' flag, a width and a precision (%.2x pads to two digits, %.3s cuts a text to three).
+/// Conversions: \%s (text, or one character), \%d (signed integer), \%u, \%x (upper-case
+/// hexadecimal, as the run time writes it), \%p (a pointer as fixed-width hexadecimal), %%; each
+/// may carry a '-' flag, a width and a precision (\%.2x pads to two digits, \%.3s cuts a text to
+/// three).
 /// A pattern that does not fit its arguments raises EConvertError, never reads past them.
 
 #include "platform/Export.h"
@@ -22,13 +23,13 @@ public:
   /// What the argument holds.
   enum class Kind { Text, Char, Int, Pointer };
   /// \var FormatArg::Kind::Text
-  /// A text, for %s.
+  /// A text, for \%s.
   /// \var FormatArg::Kind::Char
-  /// One character, for %s.
+  /// One character, for \%s.
   /// \var FormatArg::Kind::Int
-  /// An integer, for %d, %u and %x.
+  /// An integer, for \%d, \%u and \%x.
   /// \var FormatArg::Kind::Pointer
-  /// A pointer, for %p.
+  /// A pointer, for \%p.
 
   /// A text.
   FormatArg(std::string_view s) : kind_(Kind::Text), text_(s) {}

@@ -119,9 +119,17 @@ class KORVANE_PLATFORM_EXPORT TFileStream : public TStream {
 public:
   /// How the file is opened.
   enum class Mode { OpenRead, OpenWrite, OpenReadWrite, Create };
+  /// \var TFileStream::Mode::OpenRead
+  /// An existing file, for reading.
+  /// \var TFileStream::Mode::OpenWrite
+  /// An existing file, for writing; its content stays until written over or cut.
+  /// \var TFileStream::Mode::OpenReadWrite
+  /// An existing file, for both.
+  /// \var TFileStream::Mode::Create
+  /// A new file, or an existing one cut to length 0, for both.
 
-  /// Opens fileName as mode says, at position 0. Raises EFOpenError `Cannot open file %s` or,
-  /// for Create, EFCreateError `Cannot create file %s`.
+  /// Opens fileName as mode says, at position 0. Raises EFOpenError "Cannot open file %s" or,
+  /// for Create, EFCreateError "Cannot create file %s".
   TFileStream(const std::string& fileName, Mode mode);
   /// Closes the file.
   ~TFileStream() override;

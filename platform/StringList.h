@@ -34,7 +34,7 @@ public:
   int Count() const { return static_cast<int>(items_.size()); }
   /// Whether the list has no entries.
   bool Empty() const { return items_.empty(); }
-  /// The entry at Index. Raises EListError `List index out of bounds (%d)` outside the list, as
+  /// The entry at Index. Raises EListError "List index out of bounds (%d)" outside the list, as
   /// SetStrings, Insert (up to Count) and Delete do.
   const std::string& Strings(int Index) const;
   /// Replaces the entry at Index.

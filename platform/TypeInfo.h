@@ -215,9 +215,9 @@ KORVANE_PLATFORM_EXPORT void SetInclude(void* Set, std::int64_t Ordinal);
 /// by decimal value. SetToString reads SetSize(SetInfo) bytes at Set.
 KORVANE_PLATFORM_EXPORT std::string SetToString(const TTypeInfo& SetInfo, const void* Set);
 /// Clears the set and adds the pieces of Text: names or numbers, and ranges "A..B". Raises
-/// EConvertError `Unknown identifier '%s'.` for a name that is no member, the integer conversion
-/// error for a piece that is no number where numbers are the members, `'%s' is out of the range
-/// of %s` for a value outside the element type, and `Missing ']' in '%s'` for a text that opens a
+/// EConvertError "Unknown identifier '%s'." for a name that is no member, the integer conversion
+/// error for a piece that is no number where numbers are the members, "'%s' is out of the range
+/// of %s" for a value outside the element type, and "Missing ']' in '%s'" for a text that opens a
 /// bracket it does not close.
 KORVANE_PLATFORM_EXPORT void StringToSet(const TTypeInfo& SetInfo, std::string_view Text, void* Set);
 

@@ -172,7 +172,7 @@ public:
   const std::string& CurrentPath() const { return currentPath_; }
   /// Sets it to Value taken from the top.
   void SetCurrentPath(std::string_view Value) { currentPath_ = JoinPaths({Value}); }
-  /// Moves it as a relative path would: ".." goes up one segment, `\X` starts from the top.
+  /// Moves it as a relative path would: ".." goes up one segment, "\X" starts from the top.
   void ChangeCurrentPath(std::string_view Path) { currentPath_ = JoinPaths({currentPath_, Path}); }
 
   /// The options object, owned by the storage and kept for its whole life.

@@ -24,7 +24,7 @@ public:
   /// The path of the owner storage below which AppStorage keeps the tree. Normalised: no leading
   /// or trailing backslash.
   const std::string& RootPath() const { return rootPath_; }
-  /// Raises EQuilAppStorageError `'%s' is not a unique root path` when another item's root path
+  /// Raises EQuilAppStorageError "'%s' is not a unique root path" when another item's root path
   /// equals the new one or lies above it; the old root path stays.
   void SetRootPath(std::string_view Value);
 
@@ -40,7 +40,7 @@ public:
   /// The collection that holds this item.
   TAppSubStorages& SubStorages() const;
 
-  /// `\<root path>=<storage name>` when both are set.
+  /// "\<root path>=<storage name>" when both are set.
   std::string DisplayName() const override;
 
 private:
