@@ -18,6 +18,16 @@ undocumented="$(awk '
   inside && /<para>/ { documented = 1 }
   /<\/enumvalue>/ { if (!documented) print FILENAME ": enumerator " name " is not documented"; inside = 0 }
 ' build/docs/xml/*.xml | sort -u)"
+# Nor does it name a class it never saw: one declared by a macro it does not expand. Every class
+# the public headers declare at namespace scope, by a declaration or by an exception macro, must
+# have its page.
+headers="$(grep -oE '^ {2,}[a-z]+/[A-Za-z]+\.h' docs/Doxyfile)"
+# shellcheck disable=SC2086  # the header names are words
+for class in $(sed -nE 's/^(class|struct) (KORVANE_[A-Z]+_EXPORT )?([A-Za-z_]+)( final)? *[:{].*/\3/p
+                       s/^KORVANE_DECLARE_[A-Z_]*EXCEPTION\(([A-Z_]+, *)?([A-Za-z_]+),.*/\2/p' $headers); do
+  grep -q "<name>korvane::$class</name>" build/docs/xml/index.xml ||
+    undocumented+="${undocumented:+$'\n'}class $class is missing from the reference"
+done
 if [ -n "$undocumented" ]; then
   echo "$undocumented" >&2
   exit 1
