@@ -86,7 +86,7 @@ public:
   };
 
   // bytes: 1 to MaxPiece. The piece is aligned to 8 bytes.
-  void* Allocate(std::size_t bytes);
+  inline void* Allocate(std::size_t bytes);
   // bytes: as given to Allocate.
   void Deallocate(void* piece, std::size_t bytes);
 
