@@ -2,8 +2,8 @@
 # package and a tar archive). Installed tree:
 #   bin/tovu
 #   include/korvane/{platform,xml,storage,xmlstorage}/...   (the public headers; the include root they expect)
-#   lib/libkorvane_{platform,xml,storage,xmlstorage}.a   (with BUILD_SHARED_LIBS: .so, .so.<major> and
-#                                                       .so.<version>; no run path, see README.md)
+#   lib/libkorvane_{platform,xml,storage,xmlstorage}.a
+#     or, with BUILD_SHARED_LIBS, .so -> .so.<major> -> .so.<version>, with no run path (README.md)
 #   lib/cmake/Korvane/                                      (find_package(Korvane 0.2 CONFIG))
 #   lib/pkgconfig/korvane.pc
 include(CMakePackageConfigHelpers)
