@@ -1,11 +1,16 @@
 # Install rules, the CMake package Korvane, the pkg-config file and the packages (cpack: a Debian
-# package and a tar archive). Installed tree:
+# package and a tar archive; on Windows a zip archive of the tool and one for development).
+# Installed tree (on Windows tovu.exe, README.md and LICENSE at its top):
 #   bin/tovu
 #   include/korvane/{platform,xml,storage,xmlstorage}/...   (the public headers; the include root they expect)
 #   lib/libkorvane_{platform,xml,storage,xmlstorage}.a
 #     or, with BUILD_SHARED_LIBS, .so -> .so.<major> -> .so.<version>, with no run path (README.md)
 #   lib/cmake/Korvane/                                      (find_package(Korvane 0.2 CONFIG))
 #   lib/pkgconfig/korvane.pc
+# Every rule names its component, and the packages are cut along them: tovu (the tool), lib (the
+# shared libraries a program runs with; empty in a static build) and dev (what building against
+# the libraries needs: headers, static libraries, the links to the shared ones, the CMake package
+# and the pkg-config file).
 include(CMakePackageConfigHelpers)
 
 set(KORVANE_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Korvane")
@@ -15,16 +20,27 @@ set(korvane_libraries korvane_platform korvane_xml korvane_storage korvane_xmlst
 foreach(header IN LISTS KORVANE_PUBLIC_HEADERS)
   korvane_header_file("${header}" file)
   get_filename_component(folder "${header}" DIRECTORY)
-  install(FILES "${file}" DESTINATION "${KORVANE_INSTALL_INCLUDE_ROOT}/${folder}")
+  install(FILES "${file}" DESTINATION "${KORVANE_INSTALL_INCLUDE_ROOT}/${folder}" COMPONENT dev)
 endforeach()
 install(TARGETS ${korvane_libraries} EXPORT KorvaneTargets
-        ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-        LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-        RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(TARGETS tovu RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/korvane")
+        ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT dev
+        LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT lib NAMELINK_COMPONENT dev
+        RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT lib)
+if(WIN32)
+  # The tool's archive holds tovu.exe at its top, beside the read-me and the licence, to be run
+  # where it is unpacked; the development archive has those two files at its top as well.
+  install(TARGETS tovu RUNTIME DESTINATION . COMPONENT tovu)
+  foreach(component tovu dev)
+    install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION .
+            COMPONENT ${component})
+  endforeach()
+else()
+  install(TARGETS tovu RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tovu)
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/korvane" COMPONENT dev)
+endif()
 
-install(EXPORT KorvaneTargets NAMESPACE Korvane:: DESTINATION "${KORVANE_CMAKE_DIR}")
+install(EXPORT KorvaneTargets NAMESPACE Korvane:: DESTINATION "${KORVANE_CMAKE_DIR}" COMPONENT dev)
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/KorvaneConfig.cmake.in"
                               "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake"
                               INSTALL_DESTINATION "${KORVANE_CMAKE_DIR}")
@@ -32,7 +48,7 @@ configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/KorvaneConfig.cmake.i
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake"
                                  COMPATIBILITY SameMinorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake" "${PROJECT_BINARY_DIR}/KorvaneConfigVersion.cmake"
-        DESTINATION "${KORVANE_CMAKE_DIR}")
+        DESTINATION "${KORVANE_CMAKE_DIR}" COMPONENT dev)
 
 # pkg-config: the file names all four libraries in link order (a user's code calls into each
 # through the headers' inline code). Static libraries also need what the system must add; shared
@@ -51,9 +67,10 @@ endif()
 file(RELATIVE_PATH KORVANE_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" KORVANE_PC_PREFIX "${KORVANE_PC_PREFIX}")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/korvane.pc.in" "${PROJECT_BINARY_DIR}/korvane.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/korvane.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+install(FILES "${PROJECT_BINARY_DIR}/korvane.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT dev)
 
-# cpack (or cpack --preset release) in the build folder makes both packages.
+# cpack in the build folder makes the packages: cpack --preset release (a Debian package and a tar
+# archive), cpack --preset windows (the two zip archives).
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VENDOR "Korvane")
 set(CPACK_PACKAGE_CONTACT "Korvane Filters Manager developers")
@@ -63,15 +80,33 @@ set(CPACK_PACKAGE_DESCRIPTION
 C++20 libraries under it (an XML document with its reader and writer, a hierarchical key/value\n\
 storage, and that storage kept in an XML file), their headers, a CMake package (Korvane) and a\n\
 pkg-config file (korvane).")
-set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-# The tool's run-time libraries from the system's own tool when it is there, else named here.
-find_program(KORVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(KORVANE_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(WIN32)
+  # Two archives cut from one install by component: the tool for its users, and the static
+  # libraries with the headers and the CMake package for those who build against them.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_SYSTEM_NAME win32)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL tovu dev)
+  # Both unpack into one folder of the release's name: the development files beside the tool.
+  set(CPACK_PACKAGE_FILE_NAME "korvane-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_ARCHIVE_TOVU_FILE_NAME "korvane-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
+  set(CPACK_ARCHIVE_DEV_FILE_NAME "korvane-dev-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+  # The tool's run-time libraries from the system's own tool when it is there, else named here.
+  find_program(KORVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(KORVANE_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  endif()
 endif()
 include(CPack)
