@@ -13,6 +13,11 @@
 # and the pkg-config file).
 include(CMakePackageConfigHelpers)
 
+option(KORVANE_DEBIAN "Install as the Debian packages lay it out: per package its copyright file and change log, the manual page; cpack makes the packages" OFF)
+if(KORVANE_DEBIAN AND WIN32)
+  message(FATAL_ERROR "KORVANE_DEBIAN is for Linux builds")
+endif()
+
 set(KORVANE_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Korvane")
 set(korvane_libraries korvane_platform korvane_xml korvane_storage korvane_xmlstorage)
 
@@ -36,11 +41,21 @@ if(WIN32)
   endforeach()
 else()
   install(TARGETS tovu RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tovu)
-  install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
-          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/korvane" COMPONENT dev)
+  if(NOT KORVANE_DEBIAN)
+    install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/korvane" COMPONENT dev)
+  endif()
 endif()
 
-install(EXPORT KorvaneTargets NAMESPACE Korvane:: DESTINATION "${KORVANE_CMAKE_DIR}" COMPONENT dev)
+# The targets of a shared and of a static build have the same names and files of their own, so
+# that one tree can hold both (the Debian packages do); KorvaneConfig.cmake loads one set.
+if(BUILD_SHARED_LIBS)
+  set(korvane_targets_file KorvaneSharedTargets.cmake)
+else()
+  set(korvane_targets_file KorvaneStaticTargets.cmake)
+endif()
+install(EXPORT KorvaneTargets FILE ${korvane_targets_file} NAMESPACE Korvane:: DESTINATION "${KORVANE_CMAKE_DIR}"
+        COMPONENT dev)
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/KorvaneConfig.cmake.in"
                               "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake"
                               INSTALL_DESTINATION "${KORVANE_CMAKE_DIR}")
@@ -53,7 +68,8 @@ install(FILES "${PROJECT_BINARY_DIR}/KorvaneConfig.cmake" "${PROJECT_BINARY_DIR}
 # pkg-config: the file names all four libraries in link order (a user's code calls into each
 # through the headers' inline code). Static libraries also need what the system must add; shared
 # ones bring it themselves, so there it is only Libs.private, for a static link of the user's own.
-# The prefix is found from the file's own place, so the tree can move.
+# The prefix is found from the file's own place, so the tree can move; in the Debian packages
+# it is /usr, as the system's own files give it.
 set(KORVANE_PC_SYSTEM_LIBS "${CMAKE_THREAD_LIBS_INIT}")
 if(WIN32)
   string(APPEND KORVANE_PC_SYSTEM_LIBS " -lshell32")
@@ -64,24 +80,26 @@ if(BUILD_SHARED_LIBS)
   set(KORVANE_PC_LIBS_PRIVATE "${KORVANE_PC_SYSTEM_LIBS}")
   set(KORVANE_PC_SYSTEM_LIBS "")
 endif()
-file(RELATIVE_PATH KORVANE_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-string(REGEX REPLACE "/$" "" KORVANE_PC_PREFIX "${KORVANE_PC_PREFIX}")
+if(KORVANE_DEBIAN)
+  set(KORVANE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH KORVANE_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" KORVANE_PC_PREFIX "\${pcfiledir}/${KORVANE_PC_PREFIX}")
+endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/korvane.pc.in" "${PROJECT_BINARY_DIR}/korvane.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/korvane.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT dev)
 
-# cpack in the build folder makes the packages: cpack --preset release (a Debian package and a tar
-# archive), cpack --preset windows (the two zip archives).
+# cpack in the build folder makes the packages: cpack --preset deb (the three Debian packages,
+# cmake/DebianPackages.cmake), cpack --preset windows (the two zip archives), cpack --preset
+# release (a tar archive of the installed tree).
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VENDOR "Korvane")
 set(CPACK_PACKAGE_CONTACT "Korvane Filters Manager developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Filter list tool (tovu) and the Korvane XML and storage C++ libraries")
-set(CPACK_PACKAGE_DESCRIPTION
-    "tovu merges a backup application's lists of file filters. The package also holds the static\n\
-C++20 libraries under it (an XML document with its reader and writer, a hierarchical key/value\n\
-storage, and that storage kept in an XML file), their headers, a CMake package (Korvane) and a\n\
-pkg-config file (korvane).")
 set(CPACK_STRIP_FILES ON)
-if(WIN32)
+if(KORVANE_DEBIAN)
+  include("${PROJECT_SOURCE_DIR}/cmake/DebianPackages.cmake")
+elseif(WIN32)
   # Two archives cut from one install by component: the tool for its users, and the static
   # libraries with the headers and the CMake package for those who build against them.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -98,15 +116,6 @@ if(WIN32)
   set(CPACK_ARCHIVE_TOVU_FILE_NAME "korvane-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
   set(CPACK_ARCHIVE_DEV_FILE_NAME "korvane-dev-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 else()
-  set(CPACK_GENERATOR "DEB;TGZ")
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-  # The tool's run-time libraries from the system's own tool when it is there, else named here.
-  find_program(KORVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(KORVANE_DPKG_SHLIBDEPS)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
-  endif()
+  set(CPACK_GENERATOR TGZ)
 endif()
 include(CPack)

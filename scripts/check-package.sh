@@ -6,13 +6,16 @@
 #  2. the same with the shared libraries: installs the clang build (BUILD_SHARED_LIBS) into a
 #     second prefix, builds and runs the examples against it, and shows that they, a pkg-config
 #     build and the installed tovu load the installed shared libraries;
-#  3. makes the packages (cpack: DEB and TGZ), checks the Debian package's contents, runs its
-#     `tovu -?`, and builds an example against the package's tree.
+#  3. makes the tar archive of the installed tree (cpack --preset release) and the three Debian
+#     packages (the presets deb-static and deb, cpack --preset deb), checks their contents, runs
+#     lintian on them, installs them with dpkg, builds both examples against them with
+#     find_package (shared, and static on request) and with pkg-config, runs them, runs
+#     /usr/bin/tovu -? and a small merge, and removes the packages again.
 # Needs the release build (scripts/test.sh makes it) and the clang build's libraries and tool
 # (scripts/test-clang.sh); makes what is absent.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh pkg-config dpkg-dev
+bash scripts/deps.sh pkg-config dpkg-dev lintian
 cmake --preset release >/dev/null
 cmake --build --preset release
 
@@ -22,11 +25,13 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
 
-# Builds examples/<name> against the prefix $2 into $scratch/<label>, runs it with the rest.
+# Builds examples/<name> against the prefix $2 (none: the system's folders) into $scratch/<label>,
+# with the CMake options after it.
 build_example() {
   local name="$1" prefix="$2" label="$3"
+  shift 3
   cmake -S "examples/$name" -B "$scratch/$label" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" >/dev/null
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" "$@" >/dev/null
   cmake --build "$scratch/$label" >/dev/null
 }
 
@@ -125,45 +130,175 @@ loads_shared "$shared_prefix/bin/tovu" "installed tovu" xmlstorage storage xml p
 unset LD_LIBRARY_PATH
 echo "shared: examples, pkg-config build and tovu ran on the installed shared libraries ($((SECONDS - shared_start)) s)"
 
-echo "=== packages"
+echo "=== the tree's archive"
 rm -rf build/packages
-cpack --preset release >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack failed"; }
-deb="$(ls build/packages/korvane_*.deb)"
+cpack --preset release >"$scratch/cpack-release.log" 2>&1 || { cat "$scratch/cpack-release.log"; fail "cpack --preset release failed"; }
 tgz="$(ls build/packages/korvane-*.tar.gz)"
-dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\):/\1:/p'
-contents="$scratch/deb-contents.txt"
-dpkg-deb --contents "$deb" | awk '{print $6}' >"$contents"
-for path in ./usr/bin/tovu ./usr/include/korvane/xmlstorage/AppXMLStorage.h \
-            ./usr/include/korvane/storage/AppStorage.h ./usr/include/korvane/xml/SimpleXml.h \
-            ./usr/include/korvane/platform/Exceptions.h ./usr/include/korvane/platform/Version.h \
-            ./usr/include/korvane/platform/Export.h ./usr/lib/libkorvane_xmlstorage.a \
-            ./usr/lib/libkorvane_storage.a ./usr/lib/libkorvane_xml.a ./usr/lib/libkorvane_platform.a \
-            ./usr/lib/cmake/Korvane/KorvaneConfig.cmake ./usr/lib/cmake/Korvane/KorvaneConfigVersion.cmake \
-            ./usr/lib/cmake/Korvane/KorvaneTargets.cmake ./usr/lib/pkgconfig/korvane.pc; do
-  grep -qx "$path" "$contents" || fail "$deb lacks $path"
-done
-# The public headers only: of the XML library its chief header and the internal headers its
-# inline code needs; none that only the sources use.
-internal="$(grep -E '^\./usr/include/korvane/.*\.h$' "$contents" |
-            grep -vE '/xml/(SimpleXml\.h|detail/[A-Za-z]+\.h)$|/(storage|xmlstorage|platform)/' || true)"
-[ -z "$internal" ] || fail "$deb installs internal headers: $internal"
-for header in xml/Reader.h xml/ByteScan.h xml/TreeChanges.h xml/TreeWriter.h storage/PathSegments.h; do
-  if grep -qx "./usr/include/korvane/$header" "$contents"; then fail "$deb installs $header"; fi
-done
-# Nothing of the build, the tests or the sources' system folders.
-if grep -E 'test|/posix/|/windows/|CMakeFiles' "$contents"; then fail "$deb holds files it should not"; fi
-echo "$deb: $(grep -vc '/$' "$contents") files, the expected ones among them"
 tar -tzf "$tgz" >"$scratch/tgz-contents.txt"
 grep -q '/bin/tovu$' "$scratch/tgz-contents.txt" || fail "$tgz lacks bin/tovu"
 grep -q '/lib/cmake/Korvane/KorvaneConfig.cmake$' "$scratch/tgz-contents.txt" || fail "$tgz lacks the CMake package"
+echo "$tgz: $(grep -vc '/$' "$scratch/tgz-contents.txt") files"
 
-root="$scratch/deb-root"
-dpkg-deb -x "$deb" "$root"
+echo "=== the Debian packages"
+packages_started=$SECONDS
+root="$PWD"
+# cpack runs in the shared build (preset deb) and takes the static libraries of the static one.
+for preset in deb-static deb; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+cpack --preset deb >"$scratch/cpack-deb.log" 2>&1 || { cat "$scratch/cpack-deb.log"; fail "cpack --preset deb failed"; }
+arch="$(dpkg --print-architecture)"
+libdir="usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+libpackage="libkorvane$major"
+declare -A deb=([tovu]="build/packages/tovu_${version}_$arch.deb"
+                [lib]="build/packages/${libpackage}_${version}_$arch.deb"
+                [dev]="build/packages/libkorvane-dev_${version}_$arch.deb")
+declare -A section=([tovu]=utils [lib]=libs [dev]=libdevel)
+for part in tovu lib dev; do
+  file="${deb[$part]}"
+  [ -f "$file" ] || fail "cpack made no $file"
+  # The files and links, without the folders; a link as "path -> target".
+  dpkg-deb --contents "$file" | awk '$1 !~ /^d/ {print substr($0, index($0, "./"))}' | sort >"$scratch/$part.txt"
+  [ "$(dpkg-deb --field "$file" Section)" = "${section[$part]}" ] || fail "$file is not in section ${section[$part]}"
+  echo "$file: $(wc -l <"$scratch/$part.txt") files"
+  dpkg-deb --field "$file" Package Version Section Depends | sed 's/^/  /'
+done
+same_version="$libpackage (= $version)"
+for part in tovu dev; do
+  dpkg-deb --field "${deb[$part]}" Depends | grep -qF "$same_version" || fail "${deb[$part]} does not depend on $same_version"
+done
+
+# Each package's own files, and its copyright file and change log.
+expect_files() {
+  local part="$1" doc="./usr/share/doc/$2"
+  shift 2
+  printf '%s\n' "$doc/copyright" "$doc/changelog.gz" "$@" | sort >"$scratch/$part-expected.txt"
+  diff -u "$scratch/$part-expected.txt" "$scratch/$part.txt" || fail "${deb[$part]} holds other files than expected"
+}
+expect_files tovu tovu ./usr/bin/tovu ./usr/share/doc/tovu/README.md ./usr/share/man/man1/tovu.1.gz
+lib_files=()
+for library in platform xml storage xmlstorage; do
+  lib_files+=("./$libdir/libkorvane_$library.so.$version" "./$libdir/libkorvane_$library.so.$major -> libkorvane_$library.so.$version")
+done
+expect_files lib "$libpackage" "${lib_files[@]}"
+dpkg-deb --info "${deb[lib]}" shlibs >"$scratch/shlibs.txt"
+for library in platform xml storage xmlstorage; do
+  grep -qx "libkorvane_$library $major $same_version" "$scratch/shlibs.txt" || fail "${deb[lib]}'s shlibs lacks libkorvane_$library"
+done
+# The development package: the public headers only (of the XML library its chief header and the
+# internal headers its inline code needs; none that only the sources use), both library sets, the
+# CMake package with a target set for each, the pkg-config file.
+for path in ./usr/include/korvane/xmlstorage/AppXMLStorage.h ./usr/include/korvane/storage/AppStorage.h \
+            ./usr/include/korvane/xml/SimpleXml.h ./usr/include/korvane/platform/Exceptions.h \
+            "./$libdir/cmake/Korvane/KorvaneConfig.cmake" "./$libdir/cmake/Korvane/KorvaneConfigVersion.cmake" \
+            "./$libdir/cmake/Korvane/KorvaneStaticTargets.cmake" "./$libdir/cmake/Korvane/KorvaneSharedTargets.cmake" \
+            "./$libdir/pkgconfig/korvane.pc" ./usr/share/doc/libkorvane-dev/copyright \
+            ./usr/share/doc/libkorvane-dev/changelog.gz; do
+  grep -qx "$path" "$scratch/dev.txt" || fail "${deb[dev]} lacks $path"
+done
+for library in platform xml storage xmlstorage; do
+  grep -qx "./$libdir/libkorvane_$library.a" "$scratch/dev.txt" || fail "${deb[dev]} lacks libkorvane_$library.a"
+  grep -qx "./$libdir/libkorvane_$library.so -> libkorvane_$library.so.$major" "$scratch/dev.txt" ||
+    fail "${deb[dev]} lacks the link libkorvane_$library.so"
+done
+(cd "$prefix" && find include -type f | sed 's|^|./usr/|' | sort) >"$scratch/install-headers.txt"
+grep '^\./usr/include/' "$scratch/dev.txt" | diff -u "$scratch/install-headers.txt" - ||
+  fail "${deb[dev]} holds other headers than the install"
+internal="$(grep -E '^\./usr/include/korvane/.*\.h$' "$scratch/dev.txt" |
+            grep -vE '/xml/(SimpleXml\.h|detail/[A-Za-z]+\.h)$|/(storage|xmlstorage|platform)/' || true)"
+[ -z "$internal" ] || fail "${deb[dev]} installs internal headers: $internal"
+for header in xml/Reader.h xml/ByteScan.h xml/TreeChanges.h xml/TreeWriter.h storage/PathSegments.h; do
+  if grep -qx "./usr/include/korvane/$header" "$scratch/dev.txt"; then fail "${deb[dev]} installs $header"; fi
+done
+unexpected="$(grep -vE "^\./usr/include/korvane/.*\.h\$|^\./$libdir/(libkorvane_[a-z]+\.(a|so -> .*)|cmake/Korvane/Korvane[A-Za-z-]*\.cmake|pkgconfig/korvane\.pc)\$|^\./usr/share/doc/libkorvane-dev/(copyright|changelog\.gz|README\.md)\$" \
+              "$scratch/dev.txt" || true)"
+[ -z "$unexpected" ] || fail "${deb[dev]} holds files it should not: $unexpected"
+# Nothing of the build, the tests or the sources' system folders, in any package.
+if cat "$scratch/tovu.txt" "$scratch/lib.txt" "$scratch/dev.txt" | grep -E 'test|/posix/|/windows/|CMakeFiles'; then
+  fail "the packages hold files they should not"
+fi
+
+echo "=== lintian"
+lintian_started=$SECONDS
+# An error fails the check; every warning and note is printed (README.md says why those kept are).
 status=0
-"$root/usr/bin/tovu" -? >"$scratch/help.txt" || status=$?
+lintian --fail-on error --display-info "${deb[tovu]}" "${deb[lib]}" "${deb[dev]}" >"$scratch/lintian.txt" 2>&1 || status=$?
+grep -v '^running with root privileges' "$scratch/lintian.txt" || true
+[ "$status" = 0 ] || fail "lintian ended with $status"
+echo "lintian: no error ($((SECONDS - lintian_started)) s)"
+
+echo "=== the packages installed: examples, pkg-config, tovu"
+# CI runs on a machine of its own; the packages leave again at the end, so that a second run works.
+installed=()
+remove_packages() {
+  [ ${#installed[@]} -eq 0 ] || dpkg -r "${installed[@]}" >/dev/null
+  installed=()
+}
+trap 'remove_packages; rm -rf "$scratch"' EXIT
+installed=(tovu libkorvane-dev "$libpackage")
+dpkg -i "${deb[lib]}" "${deb[dev]}" "${deb[tovu]}" >/dev/null
+
+# Fails unless the program $1 loads the shared libraries named after it from the packages' folder,
+# or, with "static", none of ours.
+loads() {
+  local program="$1" label="$2"
+  shift 2
+  ldd "$program" >"$scratch/ldd.txt"
+  if [ "$1" = static ]; then
+    if grep korvane "$scratch/ldd.txt"; then fail "$label loads a library of ours"; fi
+    return
+  fi
+  for library in "$@"; do
+    grep -q "libkorvane_$library.so.$major => /$libdir/libkorvane_$library.so.$major " "$scratch/ldd.txt" ||
+      fail "$label does not load libkorvane_$library.so.$major from /$libdir"
+  done
+}
+# find_package from the system's own folders: the shared libraries, or the static ones on request.
+for name in settings document; do
+  build_example "$name" "" "deb-$name"
+  build_example "$name" "" "debstatic-$name" -DKorvane_USE_STATIC_LIBS=ON
+done
+run_examples deb
+run_examples debstatic
+loads "$scratch/deb-settings/settings_example" "settings example (find_package)" xmlstorage storage xml platform
+loads "$scratch/deb-document/document_example" "document example (find_package)" xml platform
+loads "$scratch/debstatic-settings/settings_example" "settings example (find_package, static)" static
+loads "$scratch/debstatic-document/document_example" "document example (find_package, static)" static
+# pkg-config from its own search path.
+[ "$(pkg-config --modversion korvane)" = "$version" ] || fail "the package's pkg-config gives the wrong version"
+mkdir -p "$scratch/debpc-settings" "$scratch/debpc-document"
+for name in settings document; do
+  # shellcheck disable=SC2046  # the flags are words
+  g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -o "$scratch/debpc-$name/${name}_example" \
+      "examples/$name/main.cpp" $(pkg-config --cflags --libs korvane)
+done
+run_examples debpc
+loads "$scratch/debpc-settings/settings_example" "settings example (pkg-config)" xmlstorage storage xml platform
+for label in deb debstatic debpc; do
+  cmp -s "$scratch/$label-run/catalog.xml" "$scratch/install-run/catalog.xml" || fail "$label: the document example writes another document"
+done
+
+[ "$(command -v tovu)" = /usr/bin/tovu ] || fail "tovu is not /usr/bin/tovu"
+status=0
+/usr/bin/tovu -? >"$scratch/help.txt" || status=$?
 [ "$status" = 0 ] || fail "the package's tovu -? ended with $status"
 grep -q 'Korvane Filters Manager' "$scratch/help.txt" && grep -q -- '-compact' "$scratch/help.txt" || fail "the package's tovu -? printed no help"
 echo "package tovu -?:"
 sed 's/^/  /' "$scratch/help.txt"
-for name in settings document; do build_example "$name" "$root/usr" "deb-$name"; done
-run_examples deb
+loads /usr/bin/tovu "tovu" xmlstorage storage xml platform
+# A small merge, byte for byte as the release build's tovu makes it.
+for host in package release; do
+  mkdir -p "$scratch/merge-$host"
+  cp examples/filters.xml examples/filters.old examples/new.xml "$scratch/merge-$host/"
+done
+(cd "$scratch/merge-package" && /usr/bin/tovu -compact filters.xml new.xml >stdout.txt)
+(cd "$scratch/merge-release" && "$root/build/release/tovu" -compact filters.xml new.xml >stdout.txt)
+cmp "$scratch/merge-package/filters.xml" "$scratch/merge-release/filters.xml" || fail "the package's tovu merges otherwise"
+cmp "$scratch/merge-package/stdout.txt" "$scratch/merge-release/stdout.txt" || fail "the package's tovu prints otherwise"
+grep -q '<Name>Pictures</Name>' "$scratch/merge-package/filters.xml" || fail "the package's tovu merged nothing"
+echo "package tovu -compact: the list as the release build merges it ($(wc -c <"$scratch/merge-package/filters.xml") bytes)"
+
+remove_packages
+[ ! -e /usr/bin/tovu ] || fail "dpkg -r left /usr/bin/tovu"
+echo "packages: made, checked, installed, used and removed in $((SECONDS - packages_started)) s"

@@ -69,7 +69,7 @@ printf '%s\n' "$top/LICENSE" "$top/README.md" "$top/tovu.exe" | sort | cmp -s - 
   { cat "$work/tool-zip.txt"; fail "$tool.zip holds other files than tovu.exe, README.md and LICENSE"; }
 list_zip "$packages/$dev.zip" >"$work/dev-zip.txt"
 for path in LICENSE README.md lib/cmake/Korvane/KorvaneConfig.cmake lib/cmake/Korvane/KorvaneConfigVersion.cmake \
-            lib/cmake/Korvane/KorvaneTargets.cmake lib/pkgconfig/korvane.pc \
+            lib/cmake/Korvane/KorvaneStaticTargets.cmake lib/pkgconfig/korvane.pc \
             lib/libkorvane_platform.a lib/libkorvane_xml.a lib/libkorvane_storage.a lib/libkorvane_xmlstorage.a; do
   grep -qx "$top/$path" "$work/dev-zip.txt" || fail "$dev.zip lacks $path"
 done
