@@ -57,6 +57,9 @@ foreach(component IN ITEMS tovu lib dev)
   install(FILES "${korvane_deb_docs}/copyright" "${korvane_deb_docs}/changelog.gz"
           DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${KORVANE_DEB_PACKAGE_${component}}" COMPONENT ${component})
 endforeach()
+# What lintian notes of the library package and is so by design, each with its reason.
+install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/libkorvane.lintian-overrides"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME "${KORVANE_DEB_PACKAGE_lib}" COMPONENT lib)
 foreach(component IN ITEMS tovu dev)
   install(FILES "${PROJECT_SOURCE_DIR}/README.md"
           DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${KORVANE_DEB_PACKAGE_${component}}" COMPONENT ${component})
@@ -86,6 +89,12 @@ set(CPACK_DEBIAN_TOVU_PACKAGE_DEPENDS "${version_dependency}")
 
 set(CPACK_DEBIAN_LIB_PACKAGE_NAME "${KORVANE_DEB_PACKAGE_lib}")
 set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
+# The system's loader cache learns of the libraries through the ldconfig trigger; the calls of
+# ldconfig that cpack writes into the maintainer scripts are taken out after it (DebianLdconfig).
+file(WRITE "${korvane_deb_docs}/triggers" "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA "${korvane_deb_docs}/triggers")
+set(CPACK_KORVANE_LIB_PACKAGE "${KORVANE_DEB_PACKAGE_lib}")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebianLdconfig.cmake")
 set(CPACK_DEBIAN_LIB_DESCRIPTION "Korvane XML document and hierarchical storage libraries
 The Korvane C++20 libraries: an XML document with its own reader and
 writer (libkorvane_xml), a hierarchical key/value storage with typed values,

@@ -181,7 +181,7 @@ lib_files=()
 for library in platform xml storage xmlstorage; do
   lib_files+=("./$libdir/libkorvane_$library.so.$version" "./$libdir/libkorvane_$library.so.$major -> libkorvane_$library.so.$version")
 done
-expect_files lib "$libpackage" "${lib_files[@]}"
+expect_files lib "$libpackage" "${lib_files[@]}" "./usr/share/lintian/overrides/$libpackage"
 dpkg-deb --info "${deb[lib]}" shlibs >"$scratch/shlibs.txt"
 for library in platform xml storage xmlstorage; do
   grep -qx "libkorvane_$library $major $same_version" "$scratch/shlibs.txt" || fail "${deb[lib]}'s shlibs lacks libkorvane_$library"
@@ -191,6 +191,7 @@ done
 # CMake package with a target set for each, the pkg-config file.
 for path in ./usr/include/korvane/xmlstorage/AppXMLStorage.h ./usr/include/korvane/storage/AppStorage.h \
             ./usr/include/korvane/xml/SimpleXml.h ./usr/include/korvane/platform/Exceptions.h \
+            ./usr/include/korvane/platform/Version.h ./usr/include/korvane/platform/Export.h \
             "./$libdir/cmake/Korvane/KorvaneConfig.cmake" "./$libdir/cmake/Korvane/KorvaneConfigVersion.cmake" \
             "./$libdir/cmake/Korvane/KorvaneStaticTargets.cmake" "./$libdir/cmake/Korvane/KorvaneSharedTargets.cmake" \
             "./$libdir/pkgconfig/korvane.pc" ./usr/share/doc/libkorvane-dev/copyright \
@@ -221,9 +222,11 @@ fi
 
 echo "=== lintian"
 lintian_started=$SECONDS
-# An error fails the check; every warning and note is printed (README.md says why those kept are).
+# An error fails the check; every warning and note is printed, and those the library package
+# overrides with their reasons (cmake/debian/libkorvane.lintian-overrides) as well.
 status=0
-lintian --fail-on error --display-info "${deb[tovu]}" "${deb[lib]}" "${deb[dev]}" >"$scratch/lintian.txt" 2>&1 || status=$?
+lintian --fail-on error --display-info --show-overrides "${deb[tovu]}" "${deb[lib]}" "${deb[dev]}" \
+  >"$scratch/lintian.txt" 2>&1 || status=$?
 grep -v '^running with root privileges' "$scratch/lintian.txt" || true
 [ "$status" = 0 ] || fail "lintian ended with $status"
 echo "lintian: no error ($((SECONDS - lintian_started)) s)"
@@ -238,21 +241,28 @@ remove_packages() {
 trap 'remove_packages; rm -rf "$scratch"' EXIT
 installed=(tovu libkorvane-dev "$libpackage")
 dpkg -i "${deb[lib]}" "${deb[dev]}" "${deb[tovu]}" >/dev/null
+# Both builds install the export header; the shared build's, installed last, marks the API for
+# the shared libraries and is harmless to a static link.
+grep -qx '#define KORVANE_SHARED_LIBRARIES 1' /usr/include/korvane/platform/Export.h ||
+  fail "the development package's export header is the static build's"
 
-# Fails unless the program $1 loads the shared libraries named after it from the packages' folder,
-# or, with "static", none of ours.
+# Fails unless the program $1 loads the shared libraries named after it from the package, or, with
+# "static", none of ours. (The loader may name /usr/lib by /lib, its link on this system.)
 loads() {
-  local program="$1" label="$2"
+  local program="$1" label="$2" library loaded
   shift 2
   ldd "$program" >"$scratch/ldd.txt"
   if [ "$1" = static ]; then
     if grep korvane "$scratch/ldd.txt"; then fail "$label loads a library of ours"; fi
+    echo "$label: none of the shared libraries"
     return
   fi
   for library in "$@"; do
-    grep -q "libkorvane_$library.so.$major => /$libdir/libkorvane_$library.so.$major " "$scratch/ldd.txt" ||
-      fail "$label does not load libkorvane_$library.so.$major from /$libdir"
+    loaded="$(sed -n "s|^\s*libkorvane_$library\.so\.$major => \(/[^ ]*\) .*|\1|p" "$scratch/ldd.txt")"
+    [ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "/$libdir/libkorvane_$library.so.$version" ] ||
+      fail "$label does not load libkorvane_$library.so.$major from the package"
   done
+  echo "$label: $(grep -o 'libkorvane_[a-z]*\.so\.[0-9]* => [^ ]*' "$scratch/ldd.txt" | tr '\n' ' ')"
 }
 # find_package from the system's own folders: the shared libraries, or the static ones on request.
 for name in settings document; do
