@@ -81,8 +81,9 @@ def main():
     memory = cold_memory(parts["cold load of a file"])
     bars(axes[2], {n: {lib: v[1] for lib, v in libs.items()} for n, libs in memory.items()},
          "Peak memory, loading a file (lower is better)", "peak memory / file size")
-    axes[0].legend()
-    figure.tight_layout()
+    handles, labels = axes[0].get_legend_handles_labels()
+    figure.legend(handles, labels, loc="upper center", ncol=len(LIBRARIES))
+    figure.tight_layout(rect=(0, 0, 1, 0.92))
     figure.savefig(sys.argv[2], dpi=100)
 
 
