@@ -1,5 +1,5 @@
 # The Debian packages, one per install component (included by Install.cmake when KORVANE_DEBIAN
-# is on, in the shared build of the presets deb-static and deb):
+# is on: in both builds of the presets deb-static and deb; cpack runs in the shared one, deb):
 #   tovu              /usr/bin/tovu and its manual page                      (component tovu)
 #   libkorvane<major> the shared libraries and their SONAME links           (component lib)
 #   libkorvane-dev    headers, static libraries, the .so links, the CMake
@@ -130,8 +130,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 
 if(KORVANE_DEB_STATIC_BUILD)
-  # Of the static build only its dev component: the static libraries and their CMake targets (the
-  # headers and the rest are the same files as this build's).
+  # Of the static build only its dev component, installed first: its static libraries and their
+  # CMake targets stay; what both builds install (the headers, the pkg-config file) is then this
+  # build's, whose export header marks the API for the shared libraries.
   set(CPACK_COMPONENTS_KORVANE_STATIC dev)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${KORVANE_DEB_STATIC_BUILD};${PROJECT_NAME};KORVANE_STATIC;/"
                                    "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
