@@ -4,7 +4,8 @@
 # only .cpp files use stays out of the installed tree.
 # Sets KORVANE_PUBLIC_HEADERS, names from the include root ("xml/SimpleXml.h"), sorted.
 # korvane_header_file(<name> <out>) gives the file of such a name: in the sources, or among the
-# headers this build generates.
+# headers this build generates. korvane_quoted_includes(<file> <out>) gives the names a file
+# includes in quotes, in order (the tests' build follows them too).
 
 function(korvane_header_file header out)
   set(file "${PROJECT_SOURCE_DIR}/${header}")
@@ -12,6 +13,16 @@ function(korvane_header_file header out)
     set(file "${KORVANE_GENERATED_INCLUDE_DIR}/${header}")
   endif()
   set(${out} "${file}" PARENT_SCOPE)
+endfunction()
+
+function(korvane_quoted_includes file out)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+    list(APPEND names "${name}")
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
 function(korvane_header_closure out)
@@ -24,11 +35,8 @@ function(korvane_header_closure out)
     endif()
     list(APPEND found "${header}")
     korvane_header_file("${header}" file)
-    file(STRINGS "${file}" includes REGEX "^#include \"[^\"]+\"")
-    foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-      list(APPEND pending "${included}")
-    endforeach()
+    korvane_quoted_includes("${file}" included)
+    list(APPEND pending ${included})
   endwhile()
   list(SORT found)
   set(${out} "${found}" PARENT_SCOPE)
