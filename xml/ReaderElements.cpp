@@ -433,8 +433,10 @@ KORVANE_ALWAYS_INLINE bool TReader::CloseElement(TFrame& frame, std::string_view
   }
   element.SetValue(value);
   stack_.pop_back();
-  if (AtBottom(stack_.back())) AddChild(stack_.back(), gathered_.TakeBack());
-  if (stack_.size() == 1) EnterReporting(reports_);  // back at the entry point's level: a fresh window
+  if (AtBottom(stack_.back())) {
+    AddChild(stack_.back(), gathered_.TakeBack());
+    EnterReporting(reports_);  // back at the entry point's level: a fresh window
+  }
   return false;
 }
 
