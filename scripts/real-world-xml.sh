@@ -18,7 +18,7 @@ fi
 cmake --preset release >/dev/null
 cmake --build --preset release -j2 --target korvane_xml
 out="build/release/xml-differential"
-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -I. $(pkg-config --cflags libxml-2.0) \
+g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -I. -Ibuild/release/generated $(pkg-config --cflags libxml-2.0) \
   tests/realworld/XmlDifferential.cpp build/release/libkorvane_xml.a build/release/libkorvane_platform.a \
   $(pkg-config --libs libxml-2.0) -o "$out"
 
