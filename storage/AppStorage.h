@@ -87,7 +87,8 @@ public:
   void AssignExpandedPath(std::string& Result, std::string_view P) const;
   /// Routes Path to the storage that keeps it: this one or the storage of the sub-storage whose
   /// root path lies above it. TargetPath is the path on that storage, beginning with a backslash.
-  /// Raises EQuilAppStorageError "Invalid path" when Path names a sub-storage's root itself.
+  /// A path equal to a root path stays with this storage; the root followed by a backslash and
+  /// nothing but blanks raises EQuilAppStorageError "Invalid path".
   void ResolvePath(std::string_view Path, TCustomAppStorage*& Target, std::string& TargetPath);
 
   // ---- Public value access (routed through the sub-storages) -------------------------------
