@@ -651,11 +651,14 @@ struct TSimpleXMLWriteFault {
     wfQuotesInAttribute,  ///< an attribute value written unencoded holds both quote characters
     wfMarkupInValue,      ///< a value written unencoded holds a "<"
     wfIndentation,        ///< the indentation alone would take more bytes than the limit
+    wfUnreadableName,     ///< an element's tag name, with its prefix, would not read back as it
   };
   /// What is at fault; wfNone when nothing is.
   TKind Kind = wfNone;
   bool InProlog = false;      ///< the attribute is a pseudo-attribute of a prolog entry
-  std::string ElementName;    ///< the element at fault (its Name; empty for the indentation)
+  /// The element at fault: its Name, with its prefix ("p:name") for an unreadable name; empty for
+  /// the indentation.
+  std::string ElementName;
   std::string AttributeName;  ///< the attribute at fault, with its prefix ("p:name")
   /// Whether there is a fault.
   explicit operator bool() const { return Kind != wfNone; }
@@ -776,7 +779,10 @@ public:
   /// calling any event or hook. An attribute fault is what a write refuses (see SimpleXml.h); a
   /// "<" in a value written unencoded is written as it stands, and the text no longer reads back
   /// as this document. With MaxIndentation of 0 or more, an indentation by sxoAutoIndent of more
-  /// than that many bytes in all is a fault too (it grows with the square of the depth).
+  /// than that many bytes in all is a fault too (it grows with the square of the depth). So is a
+  /// tag name, as the element's Prefix and Name stand, that the reader would end early (at white
+  /// space, "/", ":" or ">") or take for other markup ("!" or "?" first in the root's, "!--" or
+  /// "![CDATA[" first in any other's).
   /// Elements of a class of their own count as the kind they descend from.
   TSimpleXMLWriteFault FindWriteFault(std::int64_t MaxIndentation = -1) const;
 

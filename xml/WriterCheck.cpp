@@ -1,8 +1,10 @@
 // What a write would not give back: found in one walk over the document, without writing, by the
 // same rules the writer writes by (which values and attributes go out unencoded, how many lines
-// an element takes at its indent).
+// an element takes at its indent) and the reader reads by (where a tag name ends, which texts
+// after "<" begin other markup).
 
 #include "xml/ElementKind.h"
+#include "xml/TagNames.h"
 #include "xml/TreeWriter.h"
 
 #include <vector>
@@ -10,6 +12,18 @@
 namespace korvane {
 namespace xmldetail {
 namespace {
+
+// Whether the tag that the writer opens with "<" Prefix ":" Name (or "<" Name) reads back as an
+// element of that prefix and name. Each part must run to the end of a tag name; at the top of the
+// document the reader takes "<!" and "<?" for prolog entries, and inside an element "<!--" and
+// "<![CDATA[" for a comment and a CDATA section. The tag begins with the prefix when there is one,
+// and a prefix holds no ':', so looking at its start is enough.
+bool TagReadsBack(std::string_view prefix, std::string_view name, bool atTop) {
+  if (TagNameLength(name) != name.size() || TagNameLength(prefix) != prefix.size()) return false;
+  const std::string_view first = prefix.empty() ? name : prefix;
+  if (atTop) return first.front() != '!' && first.front() != '?';
+  return !first.starts_with("!--") && !first.starts_with("![CDATA[");
+}
 
 struct TFault {
   TSimpleXMLWriteFault::TKind kind = TSimpleXMLWriteFault::wfNone;
@@ -21,8 +35,8 @@ struct TFault {
 
 class TWriteCheck {
 public:
-  // Attributes only: what the writer refuses. Otherwise values and, with a limit of 0 or more,
-  // the indentation as well.
+  // Attributes only: what the writer refuses. Otherwise tag names and values and, with a limit of
+  // 0 or more, the indentation as well.
   TWriteCheck(bool attributesOnly, std::int64_t maxIndentation)
       : attributesOnly_(attributesOnly), maxIndentation_(attributesOnly ? -1 : maxIndentation) {}
 
@@ -35,7 +49,8 @@ public:
     const TTreeWriter::Encoding tree = TTreeWriter::ChooseEncoding(root.OwnerDocument());
     const bool unencoded = tree.document == nullptr && tree.mode == EncodeMode::None;
     if (maxIndentation_ < 0) step = 0;
-    if (!unencoded && step == 0) return fault_;
+    // The writer's own check looks at unencoded attributes only.
+    if (attributesOnly_ && !unencoded) return fault_;
     struct Level {
       const TSimpleXMLElems* list;
       int next;
@@ -46,7 +61,7 @@ public:
       if (const TSimpleXMLElems* children = element.ChildrenIfAny())
         if (children->Count() != 0) levels.push_back({children, 0, indent + step});
     };
-    switch (Check(root, unencoded, 0)) {
+    switch (Check(root, unencoded, 0, true)) {
       case Walk::Stop:
         return fault_;
       case Walk::Children:
@@ -95,7 +110,7 @@ private:
 
   // Checks element itself and counts its indentation: Children when its children are written
   // (and so to be checked too).
-  Walk Check(const TSimpleXMLElem& element, bool unencoded, std::int64_t indent) {
+  Walk Check(const TSimpleXMLElem& element, bool unencoded, std::int64_t indent, bool atTop = false) {
     const Kind kind = NearestKind(element);
     int lines = 1;  // a start and an end tag around children, one line otherwise
     Walk walk = Walk::Next;
@@ -103,6 +118,8 @@ private:
       case Kind::Classic: {
         const bool named = !element.Name().empty();
         const bool childless = element.ChildCount() == 0;
+        if (!attributesOnly_ && named && !TagReadsBack(element.Prefix(), element.Name(), atTop))
+          return Fail(TSimpleXMLWriteFault::wfUnreadableName, element);
         if (unencoded && named && AttributesFail(element)) return Walk::Stop;
         if (unencoded && childless && MarkupIn(element.Value()))
           return Fail(TSimpleXMLWriteFault::wfMarkupInValue, element);
@@ -162,7 +179,10 @@ TSimpleXMLWriteFault TSimpleXML::FindWriteFault(std::int64_t MaxIndentation) con
   result.Kind = fault.kind;
   if (fault.kind == TSimpleXMLWriteFault::wfNone) return result;
   result.InProlog = fault.inProlog;
-  result.ElementName.assign(fault.element->Name());
+  if (fault.kind == TSimpleXMLWriteFault::wfUnreadableName)
+    result.ElementName = fault.element->FullName();
+  else
+    result.ElementName.assign(fault.element->Name());
   result.AttributeName.assign(fault.prefix);
   if (!result.AttributeName.empty()) result.AttributeName += ':';
   result.AttributeName.append(fault.name);

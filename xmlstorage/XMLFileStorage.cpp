@@ -18,7 +18,9 @@ constexpr std::int64_t kMaxIndentationBytes = std::int64_t{256} << 20;
 // A document the file could not give back is refused before the file is touched: without an
 // encoding a value is written as it stands, so a "<" in it would end the text, and an attribute
 // value with both quote characters can be enclosed in neither (prolog entries are never encoded);
-// or its indentation passes kMaxIndentationBytes.
+// or its indentation passes kMaxIndentationBytes; or an element's tag would read back as another
+// name or as other markup (a root loaded from a start tag the file cut short keeps its former name
+// with the prefix read, as in "!:Filters").
 void CheckDocumentFitsTheFile(const TSimpleXML& document, const std::string& fileName) {
   const TSimpleXMLWriteFault fault = document.FindWriteFault(kMaxIndentationBytes);
   switch (fault.Kind) {
@@ -36,6 +38,9 @@ void CheckDocumentFitsTheFile(const TSimpleXML& document, const std::string& fil
       throw EQuilAppStorageError(Format(
           "Cannot write file %s: the value of '%s' holds a '<', which needs AutoEncodeValue or AutoEncodeEntity",
           {fileName, fault.ElementName}));
+    case TSimpleXMLWriteFault::wfUnreadableName:
+      throw EQuilAppStorageError(Format("Cannot write file %s: the element name '%s' would not read back from it",
+                                        {fileName, fault.ElementName}));
     case TSimpleXMLWriteFault::wfIndentation:
       throw EQuilAppStorageError(
           Format("Cannot write file %s: its elements nest too deep for AutoIndent, the indentation alone would "

@@ -200,6 +200,11 @@ std::vector<BadInputCase> ContentCases() {
       // NUL is a byte like any other: values keep it, byte for byte.
       {"NulBytesInValues", [nul] { return Merge(kOtherList, nul, FilterList({})); }, {}, "",
        ListBecomes(FilterList({{"a\0b"s, "\0"s, ""}, {"\0"s, "", "x\0\0y"s}}))},
+      // A list file that ends inside the root's start tag loads with the prefix read, "!" here;
+      // the root keeps the name Filters, and "<!:Filters>" would not read back.
+      {"ListFileCutInsideTheRootTag", [] { return Merge("<p:!:q", kDocsList, kNewList); }, {},
+       Report("EQuilAppStorageError", "Cannot write file list.xml: the element name '!:Filters' would not read back "
+                                      "from it")},
       // The storages add ".xml" to a name without extension; here that names a folder, which
       // loads as no file: an empty new list.
       {"NewListLeadsToAFolder",

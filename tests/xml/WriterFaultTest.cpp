@@ -1,6 +1,7 @@
 // FindWriteFault answers for the writer: what it reports is what a write does (an attribute fault
-// is refused, a "<" in an unencoded value does not read back, a document without a fault reads
-// back as it was written), and the indentation it counts is the indentation the writer writes.
+// is refused, a "<" in an unencoded value or a tag name the reader ends early or takes for other
+// markup does not read back, a document without a fault reads back as it was written), and the
+// indentation it counts is the indentation the writer writes.
 #include "xml/SimpleXml.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,14 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
+// The prefix and name of every element of the tree, in the order of the text.
+std::string TagNames(const TSimpleXMLElem& element) {
+  std::string names = std::string(element.Prefix()) + "|" + std::string(element.Name()) + "\n";
+  if (const TSimpleXMLElems* children = element.ChildrenIfAny())
+    for (int i = 0; i < children->Count(); ++i) names += TagNames(*children->Item(i));
+  return names;
+}
+
 class WriterFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(WriterFaultTest, ReportsWhatTheWriterDoes) {
@@ -56,6 +65,16 @@ TEST_P(WriterFaultTest, ReportsWhatTheWriterDoes) {
   const std::string written = doc.WriteToString();
   TSimpleXML again;
   again.SetOptions(c.options);
+  if (c.kind == TSimpleXMLWriteFault::wfUnreadableName) {
+    // Either the text no longer parses or some element comes back under another name: "a:b"
+    // written as it stands is written again the same, as prefix "a" and name "b".
+    try {
+      again.ReadFromString(written);
+      EXPECT_NE(TagNames(again.Root()), TagNames(doc.Root()));
+    } catch (const ESimpleXMLError&) {
+    }
+    return;
+  }
   if (c.kind == TSimpleXMLWriteFault::wfMarkupInValue) {
     // Either the text no longer parses or it parses as another document.
     try {
@@ -126,6 +145,39 @@ const FaultCase kFaultCases[] = {
        d.Prolog().FindDeclaration()->SetVersion(kBoth);
      },
      TSimpleXMLWriteFault::wfQuotesInAttribute, "", "version", true},
+    // Tag names, as they stand whatever the encoding: the root of a document whose start tag was
+    // cut short keeps its former name with the prefix that was read.
+    {"RootPrefixOpensMarkup", kPlain, [](TSimpleXML& d) { d.Root().SetPrefix("!"); },
+     TSimpleXMLWriteFault::wfUnreadableName, "!:root", "", false},
+    {"RootNameOpensAnInstruction", kEncoded, [](TSimpleXML& d) { d.Root().SetName("?root"); },
+     TSimpleXMLWriteFault::wfUnreadableName, "?root", "", false},
+    {"RootMarksInsideTheName", kPlain, [](TSimpleXML& d) { d.Root().SetName("r!?"); },
+     TSimpleXMLWriteFault::wfNone, "", "", false},
+    {"ChildNameOpensAComment", kPlain, [](TSimpleXML& d) { d.Root().Children().Add("!--a"); },
+     TSimpleXMLWriteFault::wfUnreadableName, "!--a", "", false},
+    {"ChildPrefixOpensACData", kEncoded,
+     [](TSimpleXML& d) { d.Root().Children().Add("a").SetPrefix("![CDATA["); },
+     TSimpleXMLWriteFault::wfUnreadableName, "![CDATA[:a", "", false},
+    {"ChildMarksThatStayElements", kPlain,
+     [](TSimpleXML& d) {
+       d.Root().Children().Add("!a");
+       d.Root().Children().Add("?b");
+       d.Root().Children().Add("![CDATA");
+       d.Root().Children().Add("c").SetPrefix("!-");
+     },
+     TSimpleXMLWriteFault::wfNone, "", "", false},
+    {"NameEndsEarly", kPlain, [](TSimpleXML& d) { d.Root().Children().Add("a b"); },
+     TSimpleXMLWriteFault::wfUnreadableName, "a b", "", false},
+    {"NameHoldsAColon", kPlain, [](TSimpleXML& d) { d.Root().Children().Add("a:b"); },
+     TSimpleXMLWriteFault::wfUnreadableName, "a:b", "", false},
+    {"PrefixHoldsAColon", kPlain, [](TSimpleXML& d) { d.Root().Children().Add("c").SetPrefix("a:b"); },
+     TSimpleXMLWriteFault::wfUnreadableName, "a:b:c", "", false},
+    {"PrefixOnAnUnnamedElement", kPlain,
+     [](TSimpleXML& d) {
+       d.Root().Children().Add("").SetPrefix("!");  // writes no tag
+       d.Root().Children().Add("b");
+     },
+     TSimpleXMLWriteFault::wfNone, "", "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriterFaultTest, ::testing::ValuesIn(kFaultCases),

@@ -505,6 +505,25 @@ TEST_F(XmlFileStorage, ValueWithALessThanSignNeedsAnEncoding) {
   EXPECT_EQ(Open(name)->ReadString("Deep\\V", ""), "a&lt;b");
 }
 
+// A file that ends inside the root's start tag loads: the root keeps the name it had and takes the
+// prefix read. Written as it stands, "<!:Configuration>" would open markup, so the file is kept.
+TEST_F(XmlFileStorage, RootWhoseTagWouldNotReadBackIsNotWritten) {
+  const std::string name = folder.File("cut.xml");
+  const std::string content = "<p:!:q";
+  WriteFileBytes(name, content);
+  {
+    auto storage = Open(name);
+    EXPECT_EQ(storage->XmlDocument().Root().FullName(), "!:Configuration");
+    storage->WriteString("A", "v");
+    ExpectFlushRaises<EQuilAppStorageError>(
+        *storage, "Cannot write file " + name + ": the element name '!:Configuration' would not read back from it");
+    EXPECT_EQ(ReadFileBytes(name), content);
+    storage->XmlDocument().Root().SetPrefix("p");
+    EXPECT_NO_THROW(storage->Flush());
+  }
+  EXPECT_EQ(Open(name)->ReadString("A", ""), "v");
+}
+
 // A value in double quotes that holds a double quote would end early: the file could not be read
 // again. Such a value goes in apostrophes.
 TEST_F(XmlFileStorage, AttributeWithAQuoteSurvivesTheRelease) {
