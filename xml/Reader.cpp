@@ -194,4 +194,13 @@ std::size_t TagNameLength(std::string_view name) {
   return static_cast<std::size_t>(FindNameEnd(name.data(), name.data() + name.size()) - name.data());
 }
 
+// The tag begins with the prefix when there is one, and a prefix that reads back holds no ':', so
+// looking at the start of that part is enough.
+bool TagReadsBack(std::string_view prefix, std::string_view name, bool atTop) {
+  if (name.empty() || TagNameLength(name) != name.size() || TagNameLength(prefix) != prefix.size()) return false;
+  const std::string_view first = prefix.empty() ? name : prefix;
+  if (atTop) return first.front() != '!' && first.front() != '?';
+  return !first.starts_with("!--") && !first.starts_with("![CDATA[");
+}
+
 }  // namespace korvane::xmldetail

@@ -13,18 +13,6 @@ namespace korvane {
 namespace xmldetail {
 namespace {
 
-// Whether the tag that the writer opens with "<" Prefix ":" Name (or "<" Name) reads back as an
-// element of that prefix and name. Each part must run to the end of a tag name; at the top of the
-// document the reader takes "<!" and "<?" for prolog entries, and inside an element "<!--" and
-// "<![CDATA[" for a comment and a CDATA section. The tag begins with the prefix when there is one,
-// and a prefix holds no ':', so looking at its start is enough.
-bool TagReadsBack(std::string_view prefix, std::string_view name, bool atTop) {
-  if (TagNameLength(name) != name.size() || TagNameLength(prefix) != prefix.size()) return false;
-  const std::string_view first = prefix.empty() ? name : prefix;
-  if (atTop) return first.front() != '!' && first.front() != '?';
-  return !first.starts_with("!--") && !first.starts_with("![CDATA[");
-}
-
 struct TFault {
   TSimpleXMLWriteFault::TKind kind = TSimpleXMLWriteFault::wfNone;
   const TSimpleXMLElem* element = nullptr;

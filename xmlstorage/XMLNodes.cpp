@@ -20,13 +20,12 @@ bool HasWhiteSpace(std::string_view name) {
   return false;
 }
 
-// Whether the writer's text of an element of this name reads back as the same name. The reader
-// ends a tag name where TagNameLength says (white space never gets here: names have it replaced or
-// are refused first), and takes "<!" and "<?" for other constructs; an element without a name is
-// not written at all. A '<' stays out too: in XML text it opens markup.
+// Whether the writer's tag for an element of this name reads back as the same name wherever the
+// element stands: by the reader's rule for the root, the strictest (white space never gets here:
+// names have it replaced or are refused first; an element without a name is not written at all).
+// A '<' stays out too: in XML text it opens markup.
 bool NameFitsFile(std::string_view name) {
-  if (name.empty() || name.front() == '!' || name.front() == '?') return false;
-  return xmldetail::TagNameLength(name) == name.size() && name.find('<') == std::string_view::npos;
+  return xmldetail::TagReadsBack({}, name, true) && name.find('<') == std::string_view::npos;
 }
 
 void CheckNewNodeName(std::string_view name) {
