@@ -651,7 +651,7 @@ struct TSimpleXMLWriteFault {
     wfQuotesInAttribute,  ///< an attribute value written unencoded holds both quote characters
     wfMarkupInValue,      ///< a value written unencoded holds a "<"
     wfIndentation,        ///< the indentation alone would take more bytes than the limit
-    wfUnreadableName,     ///< an element's tag name, with its prefix, would not read back as it
+    wfUnreadableName,     ///< an element's tag, as its prefix and name stand, would not read back
   };
   /// What is at fault; wfNone when nothing is.
   TKind Kind = wfNone;
