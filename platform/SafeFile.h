@@ -64,6 +64,11 @@ private:
   bool failed_ = false;
 };
 
+// Removes the new files that replacements of fileName left beside it when their process died
+// before Commit (the names TSafeFileStream makes for it). Only safe while no replacement of that
+// file can be under way: a caller that holds the file's lock (TFileLock). Returns how many went.
+KORVANE_PLATFORM_EXPORT int RemoveReplacementLeftovers(const std::string& fileName);
+
 // Replaces the file's content with Content through TSafeFileStream.
 KORVANE_PLATFORM_EXPORT void WriteFileAtomically(const std::string& fileName, std::string_view content);
 
