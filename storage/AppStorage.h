@@ -336,8 +336,9 @@ public:
 
 protected:
   // For backends and descendants.
-  /// Reloads when ShouldReload says so; a backend calls it before it touches its content.
-  void ReloadIfDue();
+  /// Reloads when ShouldReload says so; a backend calls it before it touches its content. The
+  /// memory-file base reloads a shared file by merging (see TCustomAppMemoryFileStorage).
+  virtual void ReloadIfDue();
   /// Flushes when ShouldFlush says so; a backend calls it after it changed its content.
   void FlushIfDue();
   /// The outgoing value text: through OnEncryptPropertyValue and into MIME Base64, while value
@@ -485,6 +486,12 @@ enum TFileLocation : std::uint8_t {
 
 /// Changes, in place, the file name a storage with the location flCustom uses.
 using TAppStorageGetFileNameEvent = std::function<void(TCustomAppStorage& Sender, std::string& FileName)>;
+/// Tells a program which values another writer of its shared file added, changed or removed: each
+/// value path once, as ReadString takes it ("Folder\\Value"), in no particular order.
+using TAppStorageExternalChangeEvent =
+    std::function<void(TCustomAppStorage& Sender, const std::vector<std::string>& Paths)>;
+
+class TSharedFileState;
 
 /// The base of storages that keep their whole content in memory and load it from, and save it to,
 /// one file: the file name and the folder it is relative to, the read-only state of the file, the
@@ -494,6 +501,8 @@ public:
   /// As TCustomAppStorage's constructor; the file lies beside the program (flExeFile) until
   /// told otherwise, and nothing is loaded before the first access.
   explicit TCustomAppMemoryFileStorage(TAppStorageOptionsClass OptionsClass = nullptr);
+  /// Gives up the shared file's lock companion; writes nothing (see TCustomAppStorage's destructor).
+  ~TCustomAppMemoryFileStorage() override;
   const char* ClassName() const override { return "TCustomAppMemoryFileStorage"; }
 
   /// The name as set, with the default extension added to a name that has none. Changing the
@@ -527,8 +536,62 @@ public:
   /// Marks the content loaded and looks at the file's attribute; descendants load the content
   /// after calling this.
   void Reload() override;
-  /// The first access loads the content; later ones only with AutoReload.
+  /// The first access loads the content; later ones only with AutoReload, or, with SharedFile,
+  /// when another writer has committed since (one memory load; with AutoReload as well, the
+  /// whole test of CheckForChanges).
   bool ShouldReload() const override;
+
+  // ---- Several processes on one file ------------------------------------------------------
+  // With SharedFile set, several processes (and several storages of one process) may keep one
+  // file. A commit takes the file's lock, brings in what others committed since this storage
+  // last read the file, puts this storage's own pending changes on top (per value: the last
+  // writer wins, values only others wrote stay) and replaces the file whole. The lock lives on
+  // a companion file "<file>.lock" beside it, which is never deleted; the system drops the lock
+  // when its holder dies. Off (the default), nothing of this happens and nothing is locked.
+  //
+  // Pending changes are what the backend's changing primitives did since the last commit: values
+  // written, values removed, folders removed, and lists (a folder whose Count was written goes
+  // whole, items included). Changes made to the content by other means (the backend's own
+  // objects, SetStoreText) are not pending and are not committed.
+
+  /// Whether the file is shared with other writers. Off by default.
+  bool SharedFile() const { return sharedFile_; }
+  /// Sets SharedFile. Set it before the file is bound: once a file is loaded, changing it raises
+  /// EQuilAppStorageError.
+  void SetSharedFile(bool Value);
+  /// How long a commit waits for another holder of the file's lock, in milliseconds (5000 by
+  /// default). Past it, Flush and Transaction raise EQuilAppStorageError naming the file; the
+  /// file is untouched and every pending change stays.
+  std::int32_t LockTimeout() const { return lockTimeout_; }
+  /// Sets LockTimeout; a negative value counts as 0 (one try).
+  void SetLockTimeout(std::int32_t Value) { lockTimeout_ = Value < 0 ? 0 : Value; }
+
+  /// Runs Body as one atomic read-change-write: takes the file's lock, brings the content up to
+  /// date, runs Body (its reads see the file as it is, its writes are pending), and commits once
+  /// (Flush). No other writer commits in between. When Body raises, nothing of it is written,
+  /// the content returns to what it was before Body (the file's state and the changes pending
+  /// before the call), and the exception reaches the caller. Inside Body, Flush and automatic
+  /// flushes wait for the end of the Transaction, and a nested Transaction joins this one.
+  /// Without SharedFile the same holds within this process: pending changes are flushed first,
+  /// a raising Body reloads the file. On a read-only storage Body just runs.
+  void Transaction(const std::function<void()>& Body);
+  /// Looks whether another writer changed the file since this storage last read or wrote it, and
+  /// if so reloads it, keeping the pending changes, and fires OnExternalChange. Returns whether
+  /// it reloaded. Cheap when nothing changed: no read of the file (but for a file changed within
+  /// the last two seconds, whose time and size cannot tell a same-size rewrite: that one is
+  /// compared by a hash of its content). False without SharedFile, or inside a Transaction.
+  bool CheckForChanges();
+  /// Blocks until another writer changes the file (then as CheckForChanges) or TimeoutMs passes.
+  /// Waits on the system's notifications about the file's folder, without polling where the
+  /// system has them. Returns whether it reloaded. Without SharedFile it returns false at once.
+  bool WaitForChange(std::int32_t TimeoutMs);
+  /// Fired after a reload that brought in other writers' changes, with every value path that
+  /// they added, changed or removed (never this storage's own writes, pending or committed). A
+  /// commit fires it once its lock is released; an access that reloads fires it before it goes
+  /// on. Unassigned, no list of changes is made.
+  const TAppStorageExternalChangeEvent& OnExternalChange() const { return onExternalChange_; }
+  /// Sets what OnExternalChange gives; the storage keeps a copy.
+  void SetOnExternalChange(TAppStorageExternalChangeEvent Value) { onExternalChange_ = std::move(Value); }
 
   /// The whole content as text.
   virtual std::string GetStoreText() = 0;
@@ -540,6 +603,31 @@ public:
   virtual std::string CustomFileName();
 
 protected:
+  /// With SharedFile, reloads by merging: the pending changes stay on top of what the file now
+  /// holds, and OnExternalChange hears what others changed. Else as the base.
+  void ReloadIfDue() override;
+
+  // What a backend's changing primitives tell the shared mode, each after its change; P as the
+  // primitive got it. Nothing happens without SharedFile, or while the storage replays its own
+  // pending changes.
+  /// The value at P was written.
+  void NoteValueWritten(std::string_view P) {
+    if (sharedFile_) NotePendingChange(TPendingChangeKind::pcValueWritten, P);
+  }
+  /// The value at P was removed.
+  void NoteValueRemoved(std::string_view P) {
+    if (sharedFile_) NotePendingChange(TPendingChangeKind::pcValueRemoved, P);
+  }
+  /// The folder at P was removed with everything below it.
+  void NoteFolderRemoved(std::string_view P) {
+    if (sharedFile_) NotePendingChange(TPendingChangeKind::pcFolderRemoved, P);
+  }
+
+  /// A backend's Flush calls this with SharedFile set, after its own checks (a file name, not
+  /// read-only): runs Write, which replaces the file FileName whole, as a commit (see
+  /// SharedFile). Does nothing inside a Transaction's Body, or when nothing is pending.
+  void CommitShared(const std::string& FileName, const std::function<void()>& Write);
+
   /// Looks at the file's read-only attribute again (MediumReadOnly).
   void RefreshMediumReadOnly();
   /// Sets what LoadFailed gives: a backend marks a load that may stop part-way before it starts,
@@ -554,12 +642,21 @@ private:
   template <class Change>
   void ChangeFileIdentity(Change change);
 
+  enum class TPendingChangeKind : std::uint8_t { pcValueWritten, pcValueRemoved, pcFolderRemoved };
+  void NotePendingChange(TPendingChangeKind Kind, std::string_view P);
+  friend class TSharedFileState;
+
   std::string fileName_;
   TFileLocation location_ = flExeFile;
   TAppStorageGetFileNameEvent onGetFileName_;
   bool mediumReadOnly_ = false;
   bool loadedOnce_ = false;
   bool loadFailed_ = false;
+  bool sharedFile_ = false;
+  std::int32_t lockTimeout_ = 5000;
+  TAppStorageExternalChangeEvent onExternalChange_;
+  // The lock, the file's last seen state and the pending changes; made when SharedFile is set.
+  std::unique_ptr<TSharedFileState> shared_;
 };
 
 }  // namespace korvane

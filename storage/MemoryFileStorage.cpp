@@ -3,6 +3,7 @@
 #include "storage/AppStorage.h"
 
 #include "platform/FileSystem.h"
+#include "storage/SharedFileState.h"
 
 namespace korvane {
 namespace {
@@ -47,6 +48,8 @@ std::string WithDelimiter(std::string folder) {
 
 TCustomAppMemoryFileStorage::TCustomAppMemoryFileStorage(TAppStorageOptionsClass OptionsClass)
     : TCustomAppStorage(OptionsClass) {}
+
+TCustomAppMemoryFileStorage::~TCustomAppMemoryFileStorage() = default;
 
 template <class Change>
 void TCustomAppMemoryFileStorage::ChangeFileIdentity(Change change) {
@@ -117,9 +120,27 @@ void TCustomAppMemoryFileStorage::RefreshMediumReadOnly() {
 void TCustomAppMemoryFileStorage::Reload() {
   loadedOnce_ = true;
   RefreshMediumReadOnly();
+  if (sharedFile_) shared_->NoteLoading(ResolvedFileName(), !ReadOnly());
   TCustomAppStorage::Reload();
 }
 
-bool TCustomAppMemoryFileStorage::ShouldReload() const { return (!loadedOnce_ || AutoReload()) && !InUpdate(); }
+bool TCustomAppMemoryFileStorage::ShouldReload() const {
+  if (InUpdate()) return false;
+  if (!loadedOnce_) return true;
+  if (!sharedFile_) return AutoReload();
+  // Under the storage's own lock no other writer commits; its merge reloads nothing itself.
+  if (shared_->Busy()) return false;
+  return shared_->Changed(AutoReload());
+}
+
+void TCustomAppMemoryFileStorage::ReloadIfDue() {
+  if (!sharedFile_) {
+    TCustomAppStorage::ReloadIfDue();
+    return;
+  }
+  if (!ShouldReload()) return;
+  shared_->ReloadMerged(*this, loadedOnce_);
+  shared_->ReportChanges(*this);
+}
 
 }  // namespace korvane

@@ -247,6 +247,8 @@ public:
 
   /// Writes the whole document to the file, making missing folders; the file holds the old
   /// content or the new one, complete. Nothing happens without a file name or while read-only.
+  /// With SharedFile it commits: the pending changes go on top of what the file holds now, under
+  /// the file's lock (see TCustomAppMemoryFileStorage::SharedFile).
   /// Leaves the file alone and raises: EQuilAppStorageError after a failed load, for a value
   /// holding '<' or an attribute value holding both quote characters while no encoding is set,
   /// and for elements nested so deep that AutoIndent would write more than 256 MiB of indentation;
@@ -256,6 +258,10 @@ public:
   /// and the prolog stay). A file that cannot be read raises EFOpenError, one that does not parse
   /// the parser's error.
   void Reload() override;
+
+private:
+  // Flush's write: the checks of the document, then the file replaced whole.
+  void WriteDocument(const std::string& fileName);
 };
 
 }  // namespace korvane

@@ -77,6 +77,13 @@ void TAppXMLFileStorage::Reload() {
 void TAppXMLFileStorage::Flush() {
   const std::string fileName = ResolvedFileName();
   if (fileName.empty() || ReadOnly() || IsDesigning()) return;
+  if (SharedFile())
+    CommitShared(fileName, [&] { WriteDocument(fileName); });
+  else
+    WriteDocument(fileName);
+}
+
+void TAppXMLFileStorage::WriteDocument(const std::string& fileName) {
   if (LoadFailed())
     throw EQuilAppStorageError(Format("Cannot write file %s: its last load failed", {fileName}));
   // The attribute may have been set since the file was loaded. The host would let this process

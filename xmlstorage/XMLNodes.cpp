@@ -226,6 +226,7 @@ void TCustomAppXMLStorage::RemoveValue(std::string_view P) {
   if (TSimpleXMLElem* folder = FindLoadedNode(key)) {
     if (TSimpleXMLElems* children = folder->ChildrenIfAny()) children->Delete(valueName);
   }
+  NoteValueRemoved(P);
   FlushIfDue();
 }
 
@@ -241,6 +242,7 @@ void TCustomAppXMLStorage::RemoveFolder(std::string_view P) {
     // The root keeps its name.
     node->Clear();
   }
+  NoteFolderRemoved(P);
   FlushIfDue();
 }
 

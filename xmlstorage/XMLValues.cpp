@@ -183,6 +183,7 @@ std::int32_t TCustomAppXMLStorage::FetchBinary(std::string_view P, void* Buffer,
 void TCustomAppXMLStorage::StoreInteger(std::string_view P, std::int32_t Value) {
   ReloadIfDue();
   ForceValue(P).SetIntValue(Value);
+  NoteValueWritten(P);
   FlushIfDue();
 }
 
@@ -191,26 +192,32 @@ void TCustomAppXMLStorage::StoreFloat(std::string_view P, long double Value) {
   ExtendedToBytes(Value, bytes);
   ReloadIfDue();
   ForceValue(P).SetValue(BufferToHex(bytes, kExtendedBytes));
+  NoteValueWritten(P);
   FlushIfDue();
 }
 
 void TCustomAppXMLStorage::StoreString(std::string_view P, std::string_view Value) {
   ReloadIfDue();
   ForceValue(P).SetValue(std::string(Value));
+  NoteValueWritten(P);
   FlushIfDue();
 }
 
 void TCustomAppXMLStorage::StoreBoolean(std::string_view P, bool Value) {
   ReloadIfDue();
   ForceValue(P).SetBoolValue(Value);
+  NoteValueWritten(P);
   FlushIfDue();
 }
 
 void TCustomAppXMLStorage::StoreBinary(std::string_view P, const void* Buffer, std::int32_t BufSize) {
   StoreString(P, BufferToHex(Buffer, BufSize));
-  // Ends with the flush that is due, as every changing primitive does: a descendant's StoreString
-  // may keep the text without flushing. The library's own has just flushed the same text.
-  if (!IsOwnType()) FlushIfDue();
+  // Ends as every changing primitive does, noting the change and flushing when due: a
+  // descendant's StoreString may keep the text without either. The library's own has done both.
+  if (!IsOwnType()) {
+    NoteValueWritten(P);
+    FlushIfDue();
+  }
 }
 
 }  // namespace korvane
