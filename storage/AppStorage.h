@@ -623,6 +623,10 @@ protected:
     if (sharedFile_) NotePendingChange(TPendingChangeKind::pcFolderRemoved, P);
   }
 
+  /// Whether the storage reloads to merge (see SharedFile): a backend's Reload loads then even
+  /// inside an update bracket, where it otherwise keeps the content.
+  bool ReloadingToMerge() const;
+
   /// A backend's Flush calls this with SharedFile set, after its own checks (a file name, not
   /// read-only): runs Write, which replaces the file FileName whole, as a commit (see
   /// SharedFile). Does nothing inside a Transaction's Body, or when nothing is pending.

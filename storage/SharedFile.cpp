@@ -79,6 +79,7 @@ void TSharedFileState::TakeBaseline(const std::string& fileName, std::uint64_t g
 }
 
 void TSharedFileState::NoteLoading(const std::string& fileName, bool writer) {
+  ++Loads;
   FileName = fileName;
   Writer = writer;
   if (fileName.empty()) {
@@ -162,7 +163,7 @@ void TSharedFileState::Replay(TStorage& storage, TPendingChanges& changes) {
   }
 }
 
-void TSharedFileState::ReloadMerged(TStorage& storage, bool report) {
+bool TSharedFileState::ReloadMerged(TStorage& storage, bool report) {
   const bool listing = report && storage.OnExternalChange() != nullptr;
   TValues before;
   const TBaseline seen = Seen;
@@ -179,6 +180,7 @@ void TSharedFileState::ReloadMerged(TStorage& storage, bool report) {
     Capture(storage, Pending);
     // The content the pending changes were made on comes back when the file does not load.
     if (keep) kept = storage.GetStoreText();
+    const std::uint64_t loads = Loads;
     try {
       storage.Reload();
     } catch (...) {
@@ -192,9 +194,10 @@ void TSharedFileState::ReloadMerged(TStorage& storage, bool report) {
       }
       throw;
     }
+    if (Loads == loads) return false;
     Replay(storage, Pending);
   }
-  if (!listing) return;
+  if (!listing) return true;
   const TValues after = AllValues(storage);
   auto changed = [&](const std::string& path) { Unreported.push_back(path.substr(1)); };
   for (const auto& [path, text] : after) {
@@ -203,14 +206,16 @@ void TSharedFileState::ReloadMerged(TStorage& storage, bool report) {
   }
   for (const auto& [path, text] : before)
     if (after.find(path) == after.end()) changed(path);
+  return true;
 }
 
 void TSharedFileState::RefreshUnderLock(TStorage& storage) {
-  if (!storage.LoadedOnce()) {
-    ReloadMerged(storage, false);
-    return;
-  }
-  if (Changed(true)) ReloadMerged(storage, true);
+  const bool first = !storage.LoadedOnce();
+  if (!first && !Changed(true)) return;
+  // A commit on a content that missed what the file now holds would write over it.
+  if (!ReloadMerged(storage, !first))
+    throw EQuilAppStorageError(
+        Format("Cannot write file %s: it changed since it was read, and reading it again loaded nothing", {FileName}));
 }
 
 void TSharedFileState::Acquire(TStorage& storage, const std::string& fileName) {
@@ -286,6 +291,8 @@ void TCustomAppMemoryFileStorage::SetSharedFile(bool Value) {
   else
     shared_.reset();
 }
+
+bool TCustomAppMemoryFileStorage::ReloadingToMerge() const { return sharedFile_ && shared_->Replaying; }
 
 void TCustomAppMemoryFileStorage::NotePendingChange(TPendingChangeKind Kind, std::string_view P) {
   if (shared_->Replaying) return;
@@ -392,9 +399,11 @@ bool TCustomAppMemoryFileStorage::CheckForChanges() {
 }
 
 bool TCustomAppMemoryFileStorage::WaitForChange(std::int32_t TimeoutMs) {
-  if (!sharedFile_) return false;
+  if (!sharedFile_ || shared_->Busy()) return false;
   const std::string fileName = ResolvedFileName();
   if (fileName.empty()) return false;
+  // What changes is measured from the content as loaded.
+  if (!loadedOnce_) shared_->ReloadMerged(*this, false);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(TimeoutMs, 0));
   // Armed before the first look, so that no change falls between the look and the wait.

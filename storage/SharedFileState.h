@@ -54,8 +54,9 @@ public:
   bool Changed(bool Full);
   // Reloads the file (the storage's Reload) and makes the pending changes again on top. When
   // Report is set and the storage listens, what the reload changed goes to Unreported. A failed
-  // load gives back the content and the baseline it had, and raises.
-  void ReloadMerged(TStorage& Storage, bool Report);
+  // load gives back the content and the baseline it had, and raises. False when the storage's
+  // Reload did not load (a descendant's that reads nothing).
+  bool ReloadMerged(TStorage& Storage, bool Report);
   // Under the lock: the full test, and the merge when the file changed.
   void RefreshUnderLock(TStorage& Storage);
   // After the backend wrote the file under the lock: the generation goes up by one, the baseline
@@ -87,6 +88,8 @@ public:
   int TransactionDepth = 0;
   // The storage's own primitives run for the merge: nothing is noted, nothing reloads.
   bool Replaying = false;
+  // Loads begun (NoteLoading), to tell whether a Reload loaded.
+  std::uint64_t Loads = 0;
   std::vector<std::string> Unreported;
 
 private:

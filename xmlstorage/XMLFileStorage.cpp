@@ -54,7 +54,8 @@ void CheckDocumentFitsTheFile(const TSimpleXML& document, const std::string& fil
 TAppXMLFileStorage::~TAppXMLFileStorage() { FlushOnDestroy(); }
 
 void TAppXMLFileStorage::Reload() {
-  if (InUpdate() || IsDesigning()) return;
+  // A shared file's commit merges on what the file holds now, update bracket or not.
+  if ((InUpdate() && !ReloadingToMerge()) || IsDesigning()) return;
   TCustomAppXMLStorage::Reload();
   const std::string fileName = ResolvedFileName();
   if (FileExists(fileName)) {
