@@ -6,29 +6,76 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
+#include "platform/SafeFileSystem.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <string_view>
+#include <vector>
 
 namespace korvane {
+namespace {
+
+// A new file's name: "." + the target's name, cut so that the whole stays within the longest
+// name file systems take + "." + kRandomLength characters of kAlphabet + kExtension.
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kRandomLength = 8;
+constexpr std::string_view kExtension = ".tmp";
+constexpr std::size_t kSuffixLength = 1 + kRandomLength + kExtension.size();
+
+// The part of a target's name that its new files carry.
+std::string_view KeptPartOfName(std::string_view base) {
+  return base.substr(0, std::min(base.size(), kMaxNameLength - 1 - kSuffixLength));
+}
+
+bool IsRandomPart(std::string_view text) {
+  return text.size() == kRandomLength && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+         });
+}
+
+// Whether Entry is a name that TemporaryNameBeside gives for a target named Base.
+bool IsNewFileOf(std::string_view entry, std::string_view base) {
+  const std::string_view kept = KeptPartOfName(base);
+  if (entry.size() != 1 + kept.size() + kSuffixLength || entry.front() != '.') return false;
+  const std::string_view suffix = entry.substr(1 + kept.size());
+  return safefile_detail::SameEntryName(entry.substr(1, kept.size()), kept) && suffix.front() == '.' &&
+         IsRandomPart(suffix.substr(1, kRandomLength)) && suffix.substr(1 + kRandomLength) == kExtension;
+}
+
+}  // namespace
 
 std::string TSafeFileStream::TemporaryNameBeside(const std::string& target) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static constexpr std::size_t kMaxNameLength = 255;
   thread_local std::mt19937_64 random([] {
     std::random_device device;
     const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now;
   }());
   const std::string folder = ExtractFilePath(target);
-  std::string base = target.substr(folder.size());
-  std::string suffix = ".";
-  for (int i = 0; i < 8; ++i) suffix += kAlphabet[random() % (sizeof kAlphabet - 1)];
-  suffix += ".tmp";
-  base.resize(std::min(base.size(), kMaxNameLength - 1 - suffix.size()));
-  return folder + "." + base + suffix;
+  std::string name = folder + "." + std::string(KeptPartOfName(std::string_view(target).substr(folder.size()))) + ".";
+  for (std::size_t i = 0; i < kRandomLength; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
+  name += kExtension;
+  return name;
+}
+
+int RemoveReplacementLeftovers(const std::string& fileName) {
+  std::string target = fileName;
+  if (target.empty() || !safefile_detail::ReplacedFile(target)) return 0;
+  // Without the target the new files may hold all that is left of it: a replace on Windows that
+  // moved the target aside and died before the new file took its place leaves both beside a
+  // missing name. They stay for whoever recovers the file.
+  if (!FileExists(target)) return 0;
+  const std::string folder = ExtractFilePath(target);
+  const std::string base = target.substr(folder.size());
+  std::vector<std::string> entries;
+  safefile_detail::PlainFilesIn(folder, entries);
+  int removed = 0;
+  for (const std::string& entry : entries)
+    if (IsNewFileOf(entry, base) && EraseFile(folder + entry)) ++removed;
+  return removed;
 }
 
 TSafeFileStream::~TSafeFileStream() { Discard(); }

@@ -6,9 +6,11 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
+#include "platform/SafeFileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +48,6 @@ bool FollowLinks(std::string& path) {
   return false;
 }
 
-
 int OpenNoIntr(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -56,6 +57,35 @@ int OpenNoIntr(const char* path, int flags, mode_t mode = 0) {
 }
 
 }  // namespace
+
+namespace safefile_detail {
+
+bool ReplacedFile(std::string& Name) { return FollowLinks(Name); }
+
+bool PlainFilesIn(const std::string& Folder, std::vector<std::string>& Names) {
+  const std::string path = Folder.empty() ? std::string(".") : Folder;
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) break;
+    bool plain = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN) {
+      // Some file systems leave the type to a look at the entry itself.
+      struct stat info {};
+      plain = ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+    }
+    if (plain) Names.emplace_back(entry->d_name);
+  }
+  const bool complete = errno == 0;
+  ::closedir(folder);
+  return complete;
+}
+
+bool SameEntryName(std::string_view A, std::string_view B) { return A == B; }
+
+}  // namespace safefile_detail
 
 TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileName), target_(fileName) {
   if (fileName.empty()) throw FileCreateError(fileName);

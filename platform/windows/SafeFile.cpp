@@ -7,11 +7,14 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/SafeFileSystem.h"
 #include "platform/windows/WideName.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -61,6 +64,38 @@ bool MoveAside(const std::wstring& from, const std::wstring& to, const std::stri
 }
 
 }  // namespace
+
+namespace safefile_detail {
+
+// The replace names the target as given: links and junctions stay in the way they would for
+// any program that opens the name.
+bool ReplacedFile(std::string&) { return true; }
+
+bool PlainFilesIn(const std::string& Folder, std::vector<std::string>& Names) {
+  std::string pattern = Folder;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = ::FindFirstFileExW(windows::Wide(pattern).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                     nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0)
+      Names.push_back(windows::Narrow(entry.cFileName));
+  } while (::FindNextFileW(search, &entry));
+  const bool complete = ::GetLastError() == ERROR_NO_MORE_FILES;
+  ::FindClose(search);
+  return complete;
+}
+
+bool SameEntryName(std::string_view A, std::string_view B) {
+  const std::wstring a = windows::Wide(A);
+  const std::wstring b = windows::Wide(B);
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+}  // namespace safefile_detail
 
 TSafeFileStream::TSafeFileStream(const std::string& fileName) : fileName_(fileName), target_(fileName) {
   if (fileName.empty()) throw FileCreateError(fileName);
