@@ -28,7 +28,7 @@ TEST_F(SafeFileTest, LeftoversOfReplacementsAreRemovedAndNothingElse) {
       "f.xml.abcdefgh.tmp",     // not hidden
       ".f.xml.abcdefg.tmp",     // seven characters
       ".f.xml.abcdefghi.tmp",   // nine
-      ".f.xml.abcDefgh.tmp",    // not of the alphabet
+      ".f.xml.abcdefgZ.tmp",    // not of the alphabet
       ".f.xml.abcd-fgh.tmp",
       ".f.xml.abcdefgh.tmpx",
       ".f.xml.abcdefgh.tm",
