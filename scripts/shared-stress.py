@@ -35,11 +35,14 @@ import threading
 import time
 
 FORMS = {
-    "short": dict(writers=8, flushes=40, increments=20, rounds=2, kills=40, kill_timeout=2000,
+    "short": dict(writers=8, flushes=40, increments=20, rounds=2, kills=60, kill_timeout=2000,
                   stall_reps=2, stall_timeout=500, events=200),
     "full": dict(writers=8, flushes=500, increments=250, rounds=20, kills=200, kill_timeout=2000,
                  stall_reps=5, stall_timeout=1000, events=1000),
 }
+# Under Wine every process start costs the better part of a second and a commit several times
+# what it costs here: CI's short run there has fewer writers.
+WINDOWS_SHORT = dict(writers=4, flushes=40, increments=20, rounds=2)
 WINDOW = 64            # value slots per writer in the kill run, so that the file stays small
 MASS_KILL_EVERY = 30   # every so many kill events kills all writers at once
 TMP_NAME = re.compile(r"^\.settings\.xml\.[^.]{8}\.tmp$")
@@ -180,15 +183,20 @@ def scenario_writers(run, form):
     for r in range(rounds):
         run.fresh("writers")
         started = time.monotonic()
-        reader = run.start("reader", "--stop", "stop", deadline_s=deadline + 60)
+        reader = None
+        if run.args.reader != "none":
+            reader = run.start("reader", "--stop", "stop", "--way", run.args.reader,
+                               "--pause-ms", run.args.reader_pause_ms, deadline_s=deadline + 60)
         writers = [run.start("writer", "--id", w, "--timeout", 20000, "--flushes", f, "--increments", i,
                              "--log", f"w{w}.log", deadline_s=deadline) for w in range(n)]
         codes = [run.finish(p, deadline + 30, f"writer {w}") for w, p in enumerate(writers)]
         took = time.monotonic() - started
         round_s.append(took)
         open(run.path("stop"), "w").close()
-        run.finish(reader, 60, "the reader")
-        summary = [l for l in iter_lines(reader) if l.startswith("reader ")]
+        summary = []
+        if reader is not None:
+            run.finish(reader, 60, "the reader")
+            summary = [l for l in iter_lines(reader) if l.startswith("reader ")]
         fields = dict(kv.split("=") for kv in summary[0].split()[1:]) if summary else {}
         reads += int(fields.get("loads", 0)) + int(fields.get("raw", 0))
         unreadable += int(fields.get("unreadable", 0))
@@ -208,7 +216,7 @@ def scenario_writers(run, form):
                 run.fail(f"round {r + 1}: counter {state['counter']}, expected {n * i}")
         if failed:
             run.fail(f"round {r + 1}: writers {failed} failed (exit codes {[codes[w] for w in failed]})")
-        if reader.returncode != 0:
+        if reader is not None and reader.returncode != 0:
             run.fail(f"round {r + 1}: the reader found faults: {summary[0] if summary else 'no summary'}")
         for w in range(n):
             if not os.path.exists(run.path(f"w{w}.log")):
@@ -260,7 +268,8 @@ def scenario_kills(run, form):
     for w in range(n):
         spawn(w)
     started = time.monotonic()
-    kills = events = checks = mass = 0
+    kills = events = checks = mass = holding = with_tmp = 0
+    seen_tmp = set()
     left_by_mass = set()
     rng = random.Random(run.args.seed)
     while kills < goal:
@@ -269,12 +278,25 @@ def scenario_kills(run, form):
             break
         time.sleep(rng.uniform(0.005, 0.12))
         events += 1
-        victims = list(range(n)) if events % MASS_KILL_EVERY == 0 else [rng.randrange(n)]
+        if events % MASS_KILL_EVERY == 0:
+            victims = list(range(n))
+        else:
+            # Every other kill goes to the lock's holder, if one holds it now: the commit itself.
+            holders = [w for w in range(n) if rng.random() < 0.5 and holds_lock(procs[w].pid)]
+            victims = [holders[0] if holders else rng.randrange(n)]
         for w in victims:
             proc = procs[w]
             if proc.poll() is not None:
                 run.fail(f"writer {w} ({logs[w][-1]}) ended by itself with exit code {proc.returncode}")
             else:
+                # Stopped first, so that what it holds at the moment of its death can be seen.
+                proc.send_signal(signal.SIGSTOP)
+                wait_stopped(proc.pid)
+                if holds_lock(proc.pid):
+                    holding += 1
+                    replacement = [t for t in run.leftovers() if t not in seen_tmp]
+                    with_tmp += bool(replacement)
+                    seen_tmp.update(replacement)
                 proc.send_signal(signal.SIGKILL)
             proc.wait()
             kills += 1
@@ -339,12 +361,39 @@ def scenario_kills(run, form):
                      f"and {killed_in_tx} killed inside one")
     commits = sum(max(0, wr["last"] + 1) + wr["inc"] for wr in state["writers"].values())
     print(f"kills: {kills} SIGKILLs in {kill_phase:.1f} s ({mass} of all writers at once), "
-          f"{inside} inside a Flush or Transaction; {checks} checks after kills, all one commit's result: "
+          f"{inside} inside a Flush or Transaction, {holding} holding the lock ({with_tmp} with its new file "
+          f"begun beside the settings file); {checks} checks after kills, all one commit's result: "
           f"{'yes' if not any(v.startswith('after kill') for v in run.violations) else 'NO'}")
     print(f"kills: commits in the file {commits}, counter {state['counter']}; temporary files left by "
           f"killed writers (seen after a kill of all) {len(left_by_mass)}, left at the end {len(left)}")
     print(f"kills: operations that succeeded {figures(ok_ms)}")
     print(f"kills: lock timeouts {len(timeouts)}" + (f" ({figures(timeouts)})" if timeouts else ""))
+
+
+def holds_lock(pid):
+    """Whether the process holds a file lock now (Linux lists a descriptor's locks in its fdinfo)."""
+    try:
+        for fd in os.listdir(f"/proc/{pid}/fdinfo"):
+            try:
+                with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                    if "\nlock:" in info.read():
+                        return True
+            except OSError:
+                pass
+    except OSError:
+        pass
+    return False
+
+
+def wait_stopped(pid):
+    for _ in range(200):
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                if stat.read().rsplit(")", 1)[1].split()[0] in ("T", "t", "Z"):
+                    return
+        except OSError:
+            return
+        time.sleep(0.0005)
 
 
 # ---- 3: a stalled holder ----------------------------------------------------------------------
@@ -524,12 +573,24 @@ def main():
     parser.add_argument("--scenarios", default=None, help="which to run, e.g. 1,3 (default: all the host can)")
     for name in FORMS["short"]:
         parser.add_argument("--" + name.replace("_", "-"), type=int, help=f"overrides the form's {name}")
+    parser.add_argument("--reader", choices=("both", "storage", "raw", "none"), default="both",
+                        help="how scenario 1's reader reads: through a read-only storage, by opening and "
+                             "reading the file whole, alternating (the default), or no reader")
+    parser.add_argument("--reader-pause-ms", type=int, default=None,
+                        help="how long scenario 1's reader pauses between two reads (default: none; 5 ms "
+                             "under Wine)")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--round-deadline", type=int, default=None, help="seconds a round of scenario 1 may take")
     parser.add_argument("--scenario-deadline", type=int, default=300, help="seconds scenarios 2 and 4 may take")
     args = parser.parse_args()
     args.form = args.form or "short"
     form = dict(FORMS[args.form])
+    if args.windows and args.form == "short":
+        form.update(WINDOWS_SHORT)
+    if args.reader_pause_ms is None:
+        # Stock Wine refuses to replace a file that any process has open: a reader that never
+        # pauses keeps every commit retrying its replace, and the writers behind its lock wait.
+        args.reader_pause_ms = 5 if args.windows else 0
     for name in form:
         if getattr(args, name) is not None:
             form[name] = getattr(args, name)

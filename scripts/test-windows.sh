@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds tovu.exe, the libraries and the test suites for Windows with MinGW-w64, runs the
-# suites under Wine, and checks that tovu.exe writes byte for byte what the Linux build writes:
-# for the example lists and for generated lists of N entries (default 100000). Then makes the two
-# zip archives (cpack --preset windows), checks what they hold, and builds both examples against
-# the unpacked development archive with find_package and runs them under Wine.
+# suites under Wine and the short stress run of several writers on one shared file, and checks
+# that tovu.exe writes byte for byte what the Linux build writes: for the example lists and for
+# generated lists of N entries (default 100000). Then makes the two zip archives (cpack --preset
+# windows), checks what they hold, and builds both examples against the unpacked development
+# archive with find_package and runs them under Wine.
 #   scripts/test-windows.sh [N]
 # Installs MinGW-w64 and Wine when missing. GoogleTest is built from the host's sources once,
 # inside build/windows. Needs the Linux build of tovu (build/release), which it brings up to date.
@@ -22,6 +23,13 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
+
+echo "=== several writers on one shared settings file, under Wine"
+# The short form of scripts/shared-stress.sh's first scenario: writers of the Windows build commit
+# to one file at once while a reader reads it; no value lost, the counter exact.
+python3 scripts/shared-stress.py --short --windows --program build/windows/tests/shared_stress.exe \
+  --work build/shared-stress-windows
+rm -rf build/shared-stress-windows
 
 echo "=== tovu.exe against the Linux build"
 # Up to date: the archives' headers are compared with this build's installed ones below.

@@ -4,7 +4,7 @@
 //
 //   shared_stress writer --file F --id I --timeout MS --flushes N --increments N --log L
 //                        [--window M] [--stop S --tail N] [--keep-going]
-//   shared_stress reader --file F --stop S [--window M]
+//   shared_stress reader --file F --stop S [--window M] [--way both|storage|raw] [--pause-ms MS]
 //   shared_stress check  --file F [--window M]
 //   shared_stress agent  --file F --id I --timeout MS      (commands on standard input)
 //   shared_stress waiter --file F --stop S --own-every N
@@ -226,13 +226,16 @@ int RunCheck(const TOptions& options) {
 int RunReader(const TOptions& options) {
   const std::string file = options.Text("file"), stop = options.Text("stop");
   const std::int64_t window = options.Number("window", kUnbounded);
+  // "both" alternates the two ways of reading; "storage" and "raw" keep to one.
+  const std::string way = options.Text("way", "both");
+  const std::int64_t pauseMs = options.Number("pause-ms", 0);
   std::int64_t loads = 0, raw = 0, absent = 0, unreadable = 0, inconsistent = 0;
   for (std::int64_t round = 0; !StopRequested(stop); ++round) {
     std::string fault;
     try {
       TAppXMLFileStorage storage;
       storage.SetReadOnly(true);
-      if (round % 2 == 0) {
+      if (way == "storage" || (way == "both" && round % 2 == 0)) {
         if (!std::filesystem::exists(file)) {
           ++absent;
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -262,6 +265,7 @@ int RunReader(const TOptions& options) {
       fault = std::string("unreadable: ") + error.ClassName() + ": " + error.Message();
     }
     if (!fault.empty() && unreadable + inconsistent <= 5) std::fprintf(stderr, "reader: %s\n", OneLine(fault).c_str());
+    if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   }
   std::printf("reader loads=%lld raw=%lld absent=%lld unreadable=%lld inconsistent=%lld\n",
               static_cast<long long>(loads), static_cast<long long>(raw), static_cast<long long>(absent),
