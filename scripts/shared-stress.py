@@ -176,8 +176,10 @@ def read_log(path):
 def scenario_writers(run, form):
     n, f, i, rounds = form["writers"], form["flushes"], form["increments"], form["rounds"]
     deadline = run.args.round_deadline
-    print(f"=== 1 writers: {n} writers x ({f} Flushes + {i} Transactions), a reader alongside, {rounds} rounds",
-          flush=True)
+    reader = "no reader" if run.args.reader == "none" else \
+        f"a reader alongside ({run.args.reader}, pausing {run.args.reader_pause_ms} ms)"
+    print(f"=== 1 writers: {n} writers x ({f} Flushes + {i} Transactions), {reader}, {rounds} rounds, "
+          f"lock timeout 20000 ms", flush=True)
     flush_ms, tx_ms, round_s = [], [], []
     reads = unreadable = 0
     for r in range(rounds):
@@ -600,6 +602,8 @@ def main():
         args.round_deadline = 900 if args.form == "full" or args.windows else 180
     scenarios = args.scenarios or ("1" if args.windows else "1,2,3,4")
     run = Run(args)
+    # A time limit from outside (timeout, CI) ends the driver with SIGTERM: its processes go too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     print(f"shared-stress: {args.form} form{' under Wine' if args.windows else ''}, scenarios {scenarios}, "
           f"seed {args.seed}, {form}", flush=True)
     started = time.monotonic()
