@@ -45,24 +45,31 @@ public:
   // stays closed, Generation() reads 0, and a later Open may find it. False, with the system's
   // reason in Error, when the companion cannot be opened or created (a folder in its place, no
   // permission). Opening an open object closes it first.
+  // Without Create, a companion this process may not write is opened for reading: its generation
+  // reads, and Acquire fails. A child process (fork) never shares its parent's handle: its own
+  // objects open their own.
   bool Open(const std::string& LockFileName, bool Create, std::string& Error);
   bool IsOpen() const;
   // Releases the lock when held; the companion stays on the disk.
   void Close() noexcept;
 
   // Takes the exclusive lock, waiting at most Timeout (polling the system's non-blocking call with
-  // a growing, jittered sleep, as no system call waits with a timeout everywhere). Failed, with
-  // the reason in Error, when the object is not open or the file system offers no locks: never
-  // a hang and never a lock that is not one. Must not be held already.
+  // a growing, jittered sleep, as no system call waits with a timeout everywhere; a Timeout of 0
+  // tries once). Failed, with the reason in Error, when the object is not open or the file system
+  // offers no locks: never a hang and never a lock that is not one. TimedOut leaves Error empty.
+  // Must not be held already: a second Acquire of the same object fails, while another object of
+  // this process on the same companion waits for it as another process would (no nesting).
   TFileLockResult Acquire(std::chrono::milliseconds Timeout, std::string& Error);
   // Gives the lock up; nothing happens when it is not held.
   void Release() noexcept;
   bool Held() const;
 
   // The generation as the last committer left it; 0 when the object is not open or nobody has
-  // committed yet. A memory load, safe while any process holds the lock.
+  // committed yet. A memory load, safe while any process holds the lock. (The companion is never
+  // made shorter: on POSIX a mapped file cut below 8 bytes by another program faults the load.)
   std::uint64_t Generation() const;
-  // Writes the generation through the companion (so that a watcher of the folder sees it).
+  // Writes the generation through the companion (so that a watcher of the folder sees it; on
+  // Windows it is also forced to the disk, where a watcher would otherwise learn of it late).
   // Only while Held(). False, with the reason in Error, when the write failed.
   bool SetGeneration(std::uint64_t Value, std::string& Error);
 

@@ -13,7 +13,7 @@ namespace korvane {
 struct TFileStamp {
   bool Exists = false;          // false: no file (or a folder) by that name; the rest is 0
   std::int64_t Size = 0;        // bytes
-  std::int64_t ModifiedNs = 0;  // time of the last change of content, in ns since the system's epoch
+  std::int64_t ModifiedNs = 0;  // time of the last change of content, in ns since 1970 (UTC) everywhere
   std::uint64_t Device = 0;     // the file system (POSIX st_dev; Windows the volume serial number)
   std::uint64_t Id = 0;         // the file on it (POSIX st_ino; Windows the file index)
 
@@ -23,7 +23,8 @@ struct TFileStamp {
 // The stamp of the file Name, symbolic links followed. On Windows the file is opened sharing
 // read, write and delete, and closed at once.
 KORVANE_PLATFORM_EXPORT TFileStamp FileStampOf(const std::string& Name);
-// The system's clock in the unit and epoch of TFileStamp::ModifiedNs.
+// The system's clock in the unit and epoch of TFileStamp::ModifiedNs. File systems stamp times in
+// coarser steps (a timer tick, 100 ns, 2 s on FAT): a time within such a step of now tells nothing.
 KORVANE_PLATFORM_EXPORT std::int64_t FileTimeNowNs();
 // A 64-bit hash of the whole content of the file Name; false when it cannot be read. Not a
 // cryptographic hash: it tells a changed file from the same one.

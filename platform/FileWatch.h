@@ -17,7 +17,10 @@ public:
   // Arms a watch on the folder of FileName for changes to the entries named as the file and as
   // its lock companion (FileName + ".lock"): created, written, renamed to or from, removed,
   // attributes changed. Armed from construction on, so a change that lands between construction
-  // and the first Wait is not missed.
+  // and the first Wait is not missed. Symbolic links are not followed: where FileName may be one,
+  // pass the name the file is replaced under (TSafeFileStream::TargetName()).
+  // Each object holds a watch of the system's own (on Linux an inotify instance, of which a user
+  // has 128 by default): make one for a wait, not one for each file kept open.
   explicit TFileWatch(const std::string& FileName);
   ~TFileWatch();
   TFileWatch(const TFileWatch&) = delete;
@@ -29,6 +32,8 @@ public:
   // Waits until a notification about one of the two names arrives, or the system reports that
   // it lost notifications (an overflow: the caller must look again), or Timeout passes. True for
   // the first two, false for a timeout. Without a watch it sleeps Timeout and returns true.
+  // True may come for no change of the file (a name Windows reports in its short 8.3 form, the
+  // folder itself moved or removed, which also ends the watch): the caller always looks again.
   bool Wait(std::chrono::milliseconds Timeout);
 
 private:

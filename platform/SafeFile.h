@@ -65,8 +65,11 @@ private:
 };
 
 // Removes the new files that replacements of fileName left beside it when their process died
-// before Commit (the names TSafeFileStream makes for it). Only safe while no replacement of that
-// file can be under way: a caller that holds the file's lock (TFileLock). Returns how many went.
+// before Commit (the names TSafeFileStream makes for it, beside the file it replaces: symbolic
+// links followed on POSIX). Only safe while no replacement of that file can be under way: a
+// caller that holds the file's lock (TFileLock). Returns how many went. While the file itself is
+// missing they all stay: they may be all that is left of it. A name long enough to be cut in the
+// new files' names shares them with any other name that begins with the same 241 bytes.
 KORVANE_PLATFORM_EXPORT int RemoveReplacementLeftovers(const std::string& fileName);
 
 // Replaces the file's content with Content through TSafeFileStream.
