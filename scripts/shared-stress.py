@@ -203,31 +203,45 @@ def scenario_writers(run, form):
         reads += int(fields.get("loads", 0)) + int(fields.get("raw", 0))
         unreadable += int(fields.get("unreadable", 0))
         failed = [w for w, c in enumerate(codes) if c != 0]
+        # What each writer was told is committed: its Flushes up to acked_last, acked_tx Transactions.
+        acked_last, acked_tx, timeouts = {}, {}, 0
+        for w in range(n):
+            acked_last[w], acked_tx[w] = -1, 0
+            if not os.path.exists(run.path(f"w{w}.log")):
+                continue
+            for kind, j, ms, error in read_log(run.path(f"w{w}.log"))[0]:
+                if error is None:
+                    (flush_ms if kind == "F" else tx_ms).append(ms)
+                    if kind == "F":
+                        acked_last[w] = max(acked_last[w], j)
+                    else:
+                        acked_tx[w] += 1
+                elif error.startswith("EQuilAppStorageError ") and "held its lock" in error:
+                    timeouts += 1
         state, text = run.check()
-        lost = 0
+        lost = unwritten = 0
         if state is None:
             run.fail(f"round {r + 1}: the file does not check: {text}")
         else:
             for w in range(n):
                 got = state["writers"].get(w, dict(last=-1, inc=0, values=0))
-                lost += f - got["values"]
+                lost += max(0, acked_last[w] - got["last"]) + max(0, acked_tx[w] - got["inc"])
+                unwritten += f - got["values"]
                 if got["last"] != f - 1 or got["values"] != f or got["inc"] != i:
                     run.fail(f"round {r + 1}: writer {w} left Last={got['last']} values={got['values']} "
                              f"Inc={got['inc']}, expected {f - 1}, {f}, {i}")
             if state["counter"] != n * i:
                 run.fail(f"round {r + 1}: counter {state['counter']}, expected {n * i}")
+        if lost:
+            run.fail(f"round {r + 1}: {lost} acknowledged commits are missing from the file")
         if failed:
-            run.fail(f"round {r + 1}: writers {failed} failed (exit codes {[codes[w] for w in failed]})")
+            run.fail(f"round {r + 1}: writers {failed} failed (exit codes {[codes[w] for w in failed]}; "
+                     f"lock timeouts {timeouts})")
         if reader is not None and reader.returncode != 0:
             run.fail(f"round {r + 1}: the reader found faults: {summary[0] if summary else 'no summary'}")
-        for w in range(n):
-            if not os.path.exists(run.path(f"w{w}.log")):
-                continue
-            for kind, _, ms, error in read_log(run.path(f"w{w}.log"))[0]:
-                if error is None:
-                    (flush_ms if kind == "F" else tx_ms).append(ms)
         print(f"round {r + 1}: {took:.1f} s, counter {state['counter'] if state else '?'} of {n * i}, "
-              f"values lost {lost}, failed writers {len(failed)}, reads {fields.get('loads', '?')}+"
+              f"acknowledged commits lost {lost}, values never written {unwritten}, failed writers {len(failed)} "
+              f"(lock timeouts {timeouts}), reads {fields.get('loads', '?')}+"
               f"{fields.get('raw', '?')} unreadable {fields.get('unreadable', '?')} "
               f"inconsistent {fields.get('inconsistent', '?')}", flush=True)
     print(f"writers: rounds {figures([s * 1000 for s in round_s])}")
