@@ -61,6 +61,11 @@ std::string TSafeFileStream::TemporaryNameBeside(const std::string& target) {
   return name;
 }
 
+std::string ReplacedFileName(const std::string& fileName) {
+  std::string target = fileName;
+  return safefile_detail::ReplacedFile(target) ? target : fileName;
+}
+
 int RemoveReplacementLeftovers(const std::string& fileName) {
   std::string target = fileName;
   if (target.empty() || !safefile_detail::ReplacedFile(target)) return 0;

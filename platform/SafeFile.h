@@ -64,6 +64,11 @@ private:
   bool failed_ = false;
 };
 
+// The file a replacement of fileName replaces: on POSIX the file its symbolic links finally name
+// (which need not exist yet), on Windows fileName itself. fileName unchanged for a loop of links or
+// a link that cannot be read. Processes that name one file by different links agree on this name.
+KORVANE_PLATFORM_EXPORT std::string ReplacedFileName(const std::string& fileName);
+
 // Removes the new files that replacements of fileName left beside it when their process died
 // before Commit (the names TSafeFileStream makes for it, beside the file it replaces: symbolic
 // links followed on POSIX). Only safe while no replacement of that file can be under way: a

@@ -487,7 +487,9 @@ enum TFileLocation : std::uint8_t {
 /// Changes, in place, the file name a storage with the location flCustom uses.
 using TAppStorageGetFileNameEvent = std::function<void(TCustomAppStorage& Sender, std::string& FileName)>;
 /// Tells a program which values another writer of its shared file added, changed or removed: each
-/// value path once, as ReadString takes it ("Folder\\Value"), in no particular order.
+/// value path once, from the top of the storage ("Folder\\Value", which ReadString takes as it
+/// is while CurrentPath is empty), sorted. A value is an element without elements below it, so a
+/// folder that another writer emptied shows as a value of its own.
 using TAppStorageExternalChangeEvent =
     std::function<void(TCustomAppStorage& Sender, const std::vector<std::string>& Paths)>;
 
@@ -537,8 +539,9 @@ public:
   /// after calling this.
   void Reload() override;
   /// The first access loads the content; later ones only with AutoReload, or, with SharedFile,
-  /// when another writer has committed since (one memory load; with AutoReload as well, the
-  /// whole test of CheckForChanges).
+  /// when another writer has committed since (one memory load; while no writer has made the
+  /// lock companion yet, a try to open it; with AutoReload as well, the whole test of
+  /// CheckForChanges).
   bool ShouldReload() const override;
 
   // ---- Several processes on one file ------------------------------------------------------
@@ -552,7 +555,8 @@ public:
   // Pending changes are what the backend's changing primitives did since the last commit: values
   // written, values removed, folders removed, and lists (a folder whose Count was written goes
   // whole, items included). Changes made to the content by other means (the backend's own
-  // objects, SetStoreText) are not pending and are not committed.
+  // objects, SetStoreText) are not pending: they reach the file only with a commit that finds
+  // the file unchanged, and a commit that merges drops them.
 
   /// Whether the file is shared with other writers. Off by default.
   bool SharedFile() const { return sharedFile_; }
@@ -568,9 +572,10 @@ public:
 
   /// Runs Body as one atomic read-change-write: takes the file's lock, brings the content up to
   /// date, runs Body (its reads see the file as it is, its writes are pending), and commits once
-  /// (Flush). No other writer commits in between. When Body raises, nothing of it is written,
-  /// the content returns to what it was before Body (the file's state and the changes pending
-  /// before the call), and the exception reaches the caller. Inside Body, Flush and automatic
+  /// (Flush). No other writer commits in between. When Body raises, or the commit at its end
+  /// does, nothing of it is written, the content returns to what it was before Body (the file's
+  /// state and the changes pending before the call), and the exception reaches the caller. A
+  /// lock not taken within LockTimeout raises before Body runs. Inside Body, Flush and automatic
   /// flushes wait for the end of the Transaction, and a nested Transaction joins this one.
   /// Without SharedFile the same holds within this process: pending changes are flushed first,
   /// a raising Body reloads the file. On a read-only storage Body just runs.
@@ -579,11 +584,14 @@ public:
   /// if so reloads it, keeping the pending changes, and fires OnExternalChange. Returns whether
   /// it reloaded. Cheap when nothing changed: no read of the file (but for a file changed within
   /// the last two seconds, whose time and size cannot tell a same-size rewrite: that one is
-  /// compared by a hash of its content). False without SharedFile, or inside a Transaction.
+  /// compared by a hash of its content). False without SharedFile, inside a Transaction or an
+  /// update bracket. A storage not loaded yet loads, and gives true.
   bool CheckForChanges();
   /// Blocks until another writer changes the file (then as CheckForChanges) or TimeoutMs passes.
   /// Waits on the system's notifications about the file's folder, without polling where the
-  /// system has them. Returns whether it reloaded. Without SharedFile it returns false at once.
+  /// system has them (where it has none, as on network file systems for other hosts' changes,
+  /// it looks ten times a second). Returns whether it reloaded. A storage not loaded yet loads
+  /// first. False at once without SharedFile, without a file name, or inside a Transaction.
   bool WaitForChange(std::int32_t TimeoutMs);
   /// Fired after a reload that brought in other writers' changes, with every value path that
   /// they added, changed or removed (never this storage's own writes, pending or committed). A
@@ -646,7 +654,12 @@ private:
   template <class Change>
   void ChangeFileIdentity(Change change);
 
-  enum class TPendingChangeKind : std::uint8_t { pcValueWritten, pcValueRemoved, pcFolderRemoved };
+  // What a backend's changing primitive did (the Note... operations above).
+  enum class TPendingChangeKind : std::uint8_t {
+    pcValueWritten,   ///< a value was written
+    pcValueRemoved,   ///< a value was removed
+    pcFolderRemoved,  ///< a folder was removed with everything below it
+  };
   void NotePendingChange(TPendingChangeKind Kind, std::string_view P);
   friend class TSharedFileState;
 

@@ -61,12 +61,15 @@ TSharedFileState::TValues AllValues(TCustomAppMemoryFileStorage& storage) {
 // ---- The state -----------------------------------------------------------------------------
 
 void TSharedFileState::Bind(const std::string& fileName, bool create) {
-  const std::string lockName = fileName + ".lock";
+  // Named after the file itself, so that processes that reach it through different links take
+  // one lock.
+  const std::string lockName = ReplacedFileName(fileName) + ".lock";
   if (lockName == LockName && Lock.IsOpen()) return;
   Lock.Close();
   LockName = lockName;
   OpenError.clear();
-  if (!Lock.Open(lockName, create, OpenError) && OpenError.empty()) OpenError = "no such file";
+  if (Lock.Open(lockName, create, OpenError) && !Lock.IsOpen())
+    OpenError = Format("Cannot open the lock file %s: it does not exist", {lockName});
 }
 
 void TSharedFileState::TakeBaseline(const std::string& fileName, std::uint64_t generation) {
@@ -225,9 +228,8 @@ void TSharedFileState::Acquire(TStorage& storage, const std::string& fileName) {
     if (!folder.empty()) ForceDirectories(folder);
     Bind(fileName, true);
   }
-  if (!Lock.IsOpen())
-    throw EQuilAppStorageError(
-        Format("Cannot lock file %s: its lock file %s cannot be opened: %s", {fileName, LockName, OpenError}));
+  // The platform's reasons name the lock file.
+  if (!Lock.IsOpen()) throw EQuilAppStorageError(Format("Cannot write file %s: %s", {fileName, OpenError}));
   std::string error;
   const std::int32_t timeout = storage.LockTimeout();
   switch (Lock.Acquire(std::chrono::milliseconds(timeout), error)) {
@@ -237,7 +239,8 @@ void TSharedFileState::Acquire(TStorage& storage, const std::string& fileName) {
       throw EQuilAppStorageError(Format("Cannot write file %s: another writer has held its lock %s for more than %d ms",
                                         {fileName, LockName, timeout}));
     case TFileLockResult::Failed:
-      throw EQuilAppStorageError(Format("Cannot lock file %s through %s: %s", {fileName, LockName, error}));
+      // The platform's reason names the lock file.
+      throw EQuilAppStorageError(Format("Cannot write file %s: %s", {fileName, error}));
   }
 }
 
@@ -250,9 +253,7 @@ void TSharedFileState::AfterCommit(const std::string& fileName) {
   FileName = fileName;
   TakeBaseline(fileName, raised ? generation : Lock.Generation());
   // The file holds the commit; only the others' quick look misses it (their full look sees it).
-  if (!raised)
-    throw EQuilAppStorageError(
-        Format("The file %s was written, but its lock file %s could not count the commit: %s", {fileName, LockName, error}));
+  if (!raised) throw EQuilAppStorageError(Format("The file %s was written, but: %s", {fileName, error}));
 }
 
 void TSharedFileState::ReportChanges(TStorage& storage) {

@@ -140,8 +140,9 @@ TEST(XmlContractShared, AccessesAndTransactions) {
          st.s->ReadString("B", "");
          st.OtherCommits();
        },
+       // The descendant's read goes through two primitives, each asking first.
        [](TSharedStage& st) { return st.s->ReadString("B", "-"); }, {"ShouldReload", "Reload"},
-       {"ShouldReload()", "Reload(shared.xml)"}, "b"},
+       {"ShouldReload()", "Reload(shared.xml)", "ShouldReload()"}, "b"},
       {"access after another commit, ShouldReload says no",
        [](TSharedStage& st) {
          st.s->ReadString("B", "");
@@ -150,7 +151,10 @@ TEST(XmlContractShared, AccessesAndTransactions) {
        },
        [](TSharedStage& st) { return st.s->ReadString("B", "-"); }, {"ShouldReload", "Reload"}, {"ShouldReload()"}, "-"},
       {"CheckForChanges after another commit: Reload", [](TSharedStage& st) { st.OtherCommits(); },
-       [](TSharedStage& st) { return std::to_string(st.s->CheckForChanges()) + st.s->ReadString("B", "-"); },
+       [](TSharedStage& st) {
+         const bool changed = st.s->CheckForChanges();
+         return std::to_string(changed) + st.s->ReadString("B", "-");
+       },
        {"Reload"}, {"Reload(shared.xml)"}, "1b"},
       {"Transaction: the descendant's Flush, once, at the end", {},
        [](TSharedStage& st) {

@@ -217,8 +217,12 @@ TEST_F(SharedFile, ACompanionThatCannotBeOpenedIsAClearError) {
 
 TEST_F(SharedFile, AReadOnlyStorageNeverLocksNorWrites) {
   WriteFileBytes(file, "<Settings><A>1</A></Settings>");
-  auto a = Shared(file);
+  auto a = std::make_unique<TAppXMLFileStorage>();
+  a->SetRootNodeName("Settings");
+  a->SetLocation(flCustom);
+  a->SetSharedFile(true);
   a->SetReadOnly(true);
+  a->SetFileName(file);
   a->WriteString("A", "2");
   a->Flush();
   a->Transaction([&] { a->WriteString("A", "3"); });
