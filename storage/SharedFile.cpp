@@ -98,19 +98,28 @@ void TSharedFileState::NoteLoading(const std::string& fileName, bool writer) {
   if (!Replaying) Pending.Clear();
 }
 
+bool TSharedFileState::Unchanged(const TFileStamp& stamp) {
+  if (!(stamp == Seen.Stamp)) return false;
+  if (!Seen.Racy) return true;
+  std::uint64_t hash = 0;
+  if (!HashFileContent(FileName, hash) || hash != Seen.Hash) return false;
+  // Once the file is older than the window, its time tells any later rewrite.
+  if (FileTimeNowNs() - stamp.ModifiedNs >= kRacyWindowNs) Seen.Racy = false;
+  return true;
+}
+
 bool TSharedFileState::Changed(bool full) {
   if (!Seen.Known || FileName.empty()) return false;
   if (!Lock.IsOpen() && !LockName.empty()) Bind(FileName, false);
-  if (Lock.Generation() != Seen.Generation) return true;
-  if (!full) return false;
-  const TFileStamp stamp = FileStampOf(FileName);
-  if (!(stamp == Seen.Stamp)) return true;
-  if (!Seen.Racy) return false;
-  std::uint64_t hash = 0;
-  if (!HashFileContent(FileName, hash) || hash != Seen.Hash) return true;
-  // Once the file is older than the window, its time tells any later rewrite.
-  if (FileTimeNowNs() - stamp.ModifiedNs >= kRacyWindowNs) Seen.Racy = false;
-  return false;
+  const std::uint64_t generation = Lock.Generation();
+  if (generation != Seen.Generation) {
+    // A committer raises the generation once its file is in place. A load that came between the
+    // two has that file already: the file is still the one loaded, and only the number is new.
+    if (!Unchanged(FileStampOf(FileName))) return true;
+    Seen.Generation = generation;
+    return false;
+  }
+  return full && !Unchanged(FileStampOf(FileName));
 }
 
 void TSharedFileState::Capture(TStorage& storage, TPendingChanges& changes) {

@@ -49,8 +49,9 @@ public:
   // load (not one of the merge's) drops the pending changes: the content becomes the file's.
   // Writer: whether the storage may commit (it creates the companion when missing).
   void NoteLoading(const std::string& FileName, bool Writer);
-  // Whether the file changed since the baseline. Quick: the generation only (one memory load);
-  // full: also the stamp, and the content's hash while the baseline is racy.
+  // Whether the file changed since the baseline. Quick: the generation only (one memory load,
+  // and a look at the file when it moved); full: also the stamp, and the content's hash while
+  // the baseline is racy.
   bool Changed(bool Full);
   // Reloads the file (the storage's Reload) and makes the pending changes again on top. When
   // Report is set and the storage listens, what the reload changed goes to Unreported. A failed
@@ -96,6 +97,8 @@ private:
   void Bind(const std::string& FileName, bool Create);
   void Acquire(TStorage& Storage, const std::string& FileName);
   void TakeBaseline(const std::string& FileName, std::uint64_t Generation);
+  // Whether a file of this stamp is the one the baseline saw (while racy, by its content too).
+  bool Unchanged(const TFileStamp& Stamp);
 };
 
 }  // namespace korvane
