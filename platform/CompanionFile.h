@@ -18,6 +18,10 @@ namespace korvane::filelock_detail {
 // Windows never cover the bytes readers load, and the same everywhere, so that native processes
 // and processes under an emulator exclude each other.
 inline constexpr std::int64_t kLockByteOffset = 0x40000000;
+// The waiting room, the byte after the lock byte: a process that waits for the lock holds a
+// shared lock on it, so that one that has just let go sees that others wait and does not take
+// the lock straight back from them.
+inline constexpr std::int64_t kWaitingByteOffset = kLockByteOffset + 1;
 // The generation: this many bytes, little-endian, at offset 0.
 inline constexpr std::int64_t kGenerationBytes = 8;
 
@@ -66,6 +70,11 @@ public:
   // the reason. Called by one thread at a time, never while locked.
   virtual TFileLockResult TryLock(std::string& Error) = 0;
   virtual void Unlock() noexcept = 0;
+  // Whether another process waits for the lock (holds the waiting byte); false when it cannot
+  // tell. Not called while this process announces its own wait.
+  virtual bool OthersWaiting() noexcept = 0;
+  // Takes (On) or gives back this process's shared lock on the waiting byte; best effort.
+  virtual void AnnounceWaiting(bool On) noexcept = 0;
 
   // The generation as a load from the mapped companion; 0 while the companion is too short to
   // hold one.

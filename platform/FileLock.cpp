@@ -12,6 +12,7 @@
 #include <bit>
 #include <cassert>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -95,22 +96,46 @@ std::shared_ptr<TCompanionEntry> FindEntry(TRegistry& registry, const TFileIdent
   return entry;
 }
 
-// Polls the system's lock until Deadline. The pause grows from 1 ms about quadratically, so
-// that a lock held for moments is taken at once and one held for long costs few wake-ups; the
-// jitter keeps waiting processes from trying in step; the cap bounds how late a release is
-// noticed. The last try falls at the deadline.
+// Polls the system's lock until Deadline. A process that has just let the lock go would take it
+// back long before any waiter's next try lands (the gap is microseconds), and could keep it from
+// them for good; so waiters announce themselves (the waiting byte), and one that finds others
+// waiting joins them instead of trying at once. All waiters then try at about the same rate, so
+// the lock goes to a random one of them each time. The pause grows from 1 ms to kMaxPauseMs, so
+// that a lock held for moments is taken at once and one held for long costs few wake-ups; a
+// waiter that joins others starts at the longest pause, as they wait at it; the jitter keeps
+// waiting processes from trying in step. The last try falls at the deadline.
 TFileLockResult PollSystemLock(TCompanionFile& file, std::chrono::steady_clock::time_point deadline,
                                std::string& error) {
-  constexpr double kMaxPauseMs = 250;
+  constexpr double kMaxPauseMs = 8;
   thread_local std::minstd_rand random([] {
     std::random_device device;
     const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return static_cast<std::uint32_t>(device() ^ now ^ (now >> 32));
   }());
   std::uniform_real_distribution<double> jitter(0.75, 1.25);
-  for (int attempt = 1;; ++attempt) {
+  bool announced = false;
+  struct TAnnouncement {
+    TCompanionFile& file;
+    bool& on;
+    ~TAnnouncement() {
+      if (on) file.AnnounceWaiting(false);
+    }
+  } announcement{file, announced};
+  auto announce = [&] {
+    if (announced) return;
+    file.AnnounceWaiting(true);
+    announced = true;
+  };
+  int attempt = 1;
+  if (file.OthersWaiting() && std::chrono::steady_clock::now() < deadline) {
+    announce();
+    attempt = static_cast<int>(std::ceil(std::sqrt(kMaxPauseMs)));
+  } else {
     const TFileLockResult result = file.TryLock(error);
     if (result != TFileLockResult::TimedOut) return result;
+    announce();
+  }
+  for (;; ++attempt) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return TFileLockResult::TimedOut;
     const double step = std::min(attempt, 100);
@@ -120,6 +145,8 @@ TFileLockResult PollSystemLock(TCompanionFile& file, std::chrono::steady_clock::
       std::this_thread::sleep_for(pause);
     else
       std::this_thread::sleep_for(left);
+    const TFileLockResult result = file.TryLock(error);
+    if (result != TFileLockResult::TimedOut) return result;
   }
 }
 

@@ -82,6 +82,28 @@ public:
     }
   }
 
+  bool OthersWaiting() noexcept override {
+    if (Inherited() || !writable_) return false;
+    struct flock range = Range(F_WRLCK, kWaitingByteOffset);
+    int result;
+    while ((result = ::fcntl(fd_, Command(), &range)) != 0 && errno == EINTR) {
+    }
+    if (result != 0) return errno == EAGAIN || errno == EACCES;
+    range.l_type = F_UNLCK;
+    while (::fcntl(fd_, Command(), &range) != 0 && errno == EINTR) {
+    }
+    return false;
+  }
+
+  void AnnounceWaiting(bool On) noexcept override {
+    if (Inherited() || !writable_) return;
+    struct flock range = Range(On ? F_RDLCK : F_UNLCK, kWaitingByteOffset);
+    // A shared lock is refused only for the moment another process looks (OthersWaiting).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (::fcntl(fd_, Command(), &range) == 0 || (errno != EINTR && errno != EAGAIN && errno != EACCES)) return;
+    }
+  }
+
   bool WriteGeneration(const unsigned char (&Bytes)[kGenerationBytes], std::string& Error) override {
     std::size_t done = 0;
     while (done < sizeof Bytes) {
@@ -111,11 +133,11 @@ protected:
   }
 
 private:
-  static struct flock Range(short Type) {
+  static struct flock Range(short Type, std::int64_t Offset = kLockByteOffset) {
     struct flock range {};
     range.l_type = Type;
     range.l_whence = SEEK_SET;
-    range.l_start = kLockByteOffset;
+    range.l_start = static_cast<off_t>(Offset);
     range.l_len = 1;
     range.l_pid = 0;  // descriptor locks refuse any other value
     return range;

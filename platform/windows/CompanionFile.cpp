@@ -58,6 +58,30 @@ public:
     ::UnlockFileEx(file_, 0, 1, 0, &at);
   }
 
+  bool OthersWaiting() noexcept override {
+    OVERLAPPED at = At(kWaitingByteOffset);
+    if (::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      at = At(kWaitingByteOffset);
+      ::UnlockFileEx(file_, 0, 1, 0, &at);
+      return false;
+    }
+    return ::GetLastError() == ERROR_LOCK_VIOLATION;
+  }
+
+  void AnnounceWaiting(bool On) noexcept override {
+    OVERLAPPED at = At(kWaitingByteOffset);
+    if (!On) {
+      ::UnlockFileEx(file_, 0, 1, 0, &at);
+      return;
+    }
+    // A shared lock is refused only for the moment another process looks (OthersWaiting).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      at = At(kWaitingByteOffset);
+      if (::LockFileEx(file_, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) || ::GetLastError() != ERROR_LOCK_VIOLATION)
+        return;
+    }
+  }
+
   bool WriteGeneration(const unsigned char (&Bytes)[kGenerationBytes], std::string& Error) override {
     OVERLAPPED at = At(0);
     DWORD written = 0;
