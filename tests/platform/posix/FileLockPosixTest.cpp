@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane {
@@ -95,6 +96,36 @@ TEST_F(FileLockPosixTest, HolderInAnotherProcessKeepsTheLockUntilItDies) {
   EXPECT_EQ(reader.Receive(), "locked");
   reader.Send("end");
   EXPECT_EQ(reader.Wait(), 0);
+}
+
+// A process that takes the lock again the moment it lets it go must not keep it from another
+// that waits: the waiter gets it well within its timeout.
+TEST_F(FileLockPosixTest, AWaiterGetsTheLockFromAHolderThatTakesItStraightBack) {
+  TChildProcess child([this](TChildProcess::TChannel& channel) {
+    TFileLock lock;
+    std::string error;
+    if (!lock.Open(Path("f.lock"), true, error)) return 2;
+    channel.Report("open");
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    bool reported = false;
+    while (std::chrono::steady_clock::now() < end) {
+      if (lock.Acquire(10s, error) != TFileLockResult::Locked) return 3;
+      if (!reported) channel.Report("busy");
+      reported = true;
+      std::this_thread::sleep_for(2ms);  // a commit's work
+      lock.Release();
+    }
+    return 0;
+  });
+  ASSERT_EQ(child.Receive(), "open");
+  ASSERT_EQ(child.Receive(), "busy");
+  TFileLock lock;
+  std::string error;
+  ASSERT_TRUE(lock.Open(Path("f.lock"), true, error)) << error;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(lock.Acquire(3s, error), TFileLockResult::Locked) << "try " << i << ": " << error;
+    lock.Release();
+  }
 }
 
 // Classic POSIX locks vanish when the process closes any descriptor of the file: these must not.
