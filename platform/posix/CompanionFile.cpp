@@ -6,6 +6,7 @@
 #include "platform/CompanionFile.h"
 
 #include "platform/Format.h"
+#include "platform/posix/Open.h"
 #include "platform/NativeFile.h"
 
 #include <atomic>
@@ -19,13 +20,7 @@
 namespace korvane::filelock_detail {
 namespace {
 
-int OpenNoIntr(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
+using posix::OpenNoIntr;
 
 std::string Reason(const char* What, const std::string& Name, int Error) {
   return Format(What, {Name, SystemErrorText(Error)});

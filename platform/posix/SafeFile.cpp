@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
+#include "platform/posix/Open.h"
 #include "platform/SafeFileSystem.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 
 namespace korvane {
 namespace {
+
+using posix::OpenNoIntr;
 
 constexpr int kMaxLinkHops = 40;
 
@@ -46,14 +49,6 @@ bool FollowLinks(std::string& path) {
     path = link.front() == '/' ? link : ExtractFilePath(path) + link;
   }
   return false;
-}
-
-int OpenNoIntr(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 }  // namespace
