@@ -34,11 +34,7 @@ struct TFileStage {
   }
   // The log with the folder's name taken out of the file names.
   std::vector<std::string> Of(const std::vector<std::string>& ops) const {
-    std::vector<std::string> calls = log.Of(ops);
-    const std::string prefix = folder.File("");
-    for (std::string& call : calls)
-      for (std::size_t at; (at = call.find(prefix)) != std::string::npos;) call.erase(at, prefix.size());
-    return calls;
+    return CallsWithout(log, ops, folder.File(""));
   }
   std::string FileA() const { return ReadFileBytes(a).find("<A>5</A>") != std::string::npos ? "written" : "unchanged"; }
 };

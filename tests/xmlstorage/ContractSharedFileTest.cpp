@@ -41,11 +41,7 @@ struct TSharedStage {
   std::string InFile(const char* text) const { return ReadFileBytes(file).find(text) != std::string::npos ? "1" : "0"; }
   // The log with the folder's name taken out.
   std::vector<std::string> Of(const std::vector<std::string>& ops) const {
-    std::vector<std::string> calls = log.Of(ops);
-    const std::string prefix = folder.File("");
-    for (std::string& call : calls)
-      for (std::size_t at; (at = call.find(prefix)) != std::string::npos;) call.erase(at, prefix.size());
-    return calls;
+    return CallsWithout(log, ops, folder.File(""));
   }
 };
 

@@ -419,6 +419,15 @@ inline std::string Stored(TCustomAppXMLStorage& Storage, std::string_view Path) 
   return node != nullptr ? std::string(node->Value()) : std::string("<none>");
 }
 
+// The calls of Ops in Log with the text Prefix (a test folder's path) taken out of them.
+inline std::vector<std::string> CallsWithout(const TCallLog& Log, const std::vector<std::string>& Ops,
+                                             const std::string& Prefix) {
+  std::vector<std::string> calls = Log.Of(Ops);
+  for (std::string& call : calls)
+    for (std::size_t at; (at = call.find(Prefix)) != std::string::npos;) call.erase(at, Prefix.size());
+  return calls;
+}
+
 // What the caller gets: the road's text, or "!Class: message" for an exception.
 inline std::string Outcome(const std::function<std::string()>& Act) {
   try {
